@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/CoefficientBank.h"
+#include "dsp/DspSettings.h"
+#include "dsp/GainSmoother.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace brint::quorin47
+{
+// The "Amplifier B" current-driver model for up to two channels at the oversampled rate.
+// Operating level and drive ramp over 20 ms; a new seed or DNA amount crossfades over 5 ms to a
+// freshly built bank. Never allocates, locks or throws; the caller flushes denormals.
+class AmplifierBModel
+{
+public:
+    static constexpr double crossfadeSeconds = 0.005;
+
+    void prepare (double newSampleRate, const DspSettings& newSettings);
+    void setParameters (const DspSettings& newSettings);
+    void reset();
+
+    // In place; channels 0 and 1 are shaped, any further channel passes unchanged.
+    void process (float* const* channels, int numChannels, int numSamples);
+    void process (double* const* channels, int numChannels, int numSamples);
+
+    const DspSettings& currentSettings() const { return settings; }
+    double getSampleRate() const { return sampleRate; }
+    bool isPrepared() const { return prepared; }
+    bool isCrossfading() const { return crossfading; }
+    std::uint64_t getCrossfadeLength() const { return crossfadeLength; }
+    std::uint64_t getCrossfadePosition() const { return crossfadePosition; }
+    int getActiveBankIndex() const { return activeBank; }
+    const CoefficientBank& bank (int index) const { return banks[static_cast<std::size_t> (index)]; }
+    std::uint32_t getAppliedSeed() const { return appliedSeed; }
+    double getAppliedDnaFraction() const { return appliedDnaFraction; }
+    const GainSmoother& referenceSmoother() const { return referenceGain; }
+    const GainSmoother& driveSmoother() const { return driveGain; }
+
+private:
+    template <typename Sample>
+    void processSamples (Sample* const* channels, int numChannels, int numSamples);
+
+    void rebuildBanks();
+    void scheduleCoefficientChange();
+    void advance();
+
+    std::array<CoefficientBank, 2> banks{};
+    int activeBank = 0;
+    std::uint32_t appliedSeed = 1, pendingSeed = 1;
+    double appliedDnaFraction = 0.35, pendingDnaFraction = 0.35;
+    bool crossfading = false;
+    std::uint64_t crossfadePosition = 0;
+    std::uint64_t crossfadeLength = 1;
+    GainSmoother referenceGain, driveGain;
+    DspSettings settings;
+    double sampleRate = 48000.0;
+    bool prepared = false;
+};
+} // namespace brint::quorin47

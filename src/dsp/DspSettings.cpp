@@ -1,0 +1,21 @@
+#include "dsp/DspSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brint::quorin47
+{
+namespace
+{
+double clampOrReplace (double value, double low, double high, double replacement)
+{
+    return std::isfinite (value) ? std::clamp (value, low, high) : replacement;
+}
+} // namespace
+
+DspSettings DspSettings::sanitised() const
+{
+    return { clampOrReplace (referenceDbfs, -24.0, -12.0, -18.0), clampOrReplace (driveDb, -18.0, 18.0, 0.0),
+             clampOrReplace (dnaFraction, 0.0, 1.0, 0.35), dnaSeed == 0 ? 1u : dnaSeed };
+}
+} // namespace brint::quorin47

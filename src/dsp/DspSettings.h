@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace brint::quorin47
+{
+// What the audio path hands the amplifier model once per host block.
+struct DspSettings
+{
+    double referenceDbfs = -18.0; // nominal digital operating level
+    double driveDb = 0.0;
+    double dnaFraction = 0.35; // Channel DNA amount, 0..1
+    std::uint32_t dnaSeed = 1;
+
+    // Clamps every field into the model's own (wider than the parameters') ranges; a value that
+    // is not finite takes the default above, and seed 0 becomes 1.
+    DspSettings sanitised() const;
+
+    bool operator== (const DspSettings&) const = default;
+};
+} // namespace brint::quorin47

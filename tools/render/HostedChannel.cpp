@@ -1,0 +1,159 @@
+#include "HostedChannel.h"
+
+namespace brint::quorin47::render
+{
+std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, double sampleRate, int blockSize,
+                                                    juce::String& error)
+{
+    if (! bundle.exists())
+    {
+        error = "plug-in not found: " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    std::unique_ptr<HostedChannel> channel (new HostedChannel());
+    channel->formats.addFormat (new juce::VST3PluginFormat());
+    auto& format = *channel->formats.getFormat (0);
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.isEmpty())
+    {
+        error = "no VST3 plug-in could be loaded from " + bundle.getFullPathName();
+        return nullptr;
+    }
+
+    channel->pluginDescription = *found.getFirst();
+    channel->instance =
+        channel->formats.createPluginInstance (channel->pluginDescription, sampleRate, blockSize, error);
+    if (channel->instance == nullptr)
+    {
+        error = "the plug-in could not be instantiated: " + error;
+        return nullptr;
+    }
+    channel->preparedRate = sampleRate;
+    channel->preparedBlockSize = blockSize;
+    return channel;
+}
+
+bool HostedChannel::prepare (int channels, bool doublePrecision, juce::String& error)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    if (channels < 1 || channels > 2 || ! instance->setBusesLayout (layout))
+    {
+        error = "the plug-in does not accept " + juce::String (channels) + " channel(s)";
+        return false;
+    }
+    if (doublePrecision && ! instance->supportsDoublePrecisionProcessing())
+    {
+        error = "the plug-in does not process double precision";
+        return false;
+    }
+    instance->setProcessingPrecision (doublePrecision ? juce::AudioProcessor::doublePrecision
+                                                      : juce::AudioProcessor::singlePrecision);
+    instance->prepareToPlay (preparedRate, preparedBlockSize);
+    return true;
+}
+
+HostedChannel::~HostedChannel()
+{
+    if (instance != nullptr)
+        instance->releaseResources();
+}
+
+juce::AudioProcessorParameter* HostedChannel::findParameter (const juce::String& identifier) const
+{
+    // A JUCE VST3 plug-in publishes each parameter under a number derived from its identifier.
+    const auto vstId = juce::String (juce::VST3ClientExtensions::convertJuceParameterId (identifier, true));
+    for (auto* parameter : instance->getParameters())
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+            if (withId->getParameterID() == identifier || withId->getParameterID() == vstId)
+                return parameter;
+    return nullptr;
+}
+
+std::optional<float> HostedChannel::normalisedValueFor (const juce::AudioProcessorParameter& parameter,
+                                                        const juce::String& text, juce::String& error)
+{
+    const auto trimmed = text.trim();
+    const auto name = parameter.getName (64);
+
+    if (parameter.isDiscrete() && parameter.getNumSteps() > 1)
+    {
+        const int steps = parameter.getNumSteps();
+        for (int index = 0; index < steps; ++index)
+        {
+            const auto normalised = static_cast<float> (index) / static_cast<float> (steps - 1);
+            if (trimmed.equalsIgnoreCase (parameter.getText (normalised, 64).trim()))
+                return normalised;
+        }
+        if (trimmed.containsOnly ("0123456789") && trimmed.isNotEmpty())
+        {
+            const auto index = trimmed.getLargeIntValue();
+            if (index >= 0 && index < steps)
+                return static_cast<float> (index) / static_cast<float> (steps - 1);
+        }
+        juce::StringArray choices;
+        for (int index = 0; index < steps; ++index)
+            choices.add ("\"" + parameter.getText (static_cast<float> (index) / static_cast<float> (steps - 1), 64) +
+                         "\"");
+        error = "value '" + text + "' for " + name + " is not one of " + choices.joinIntoString (", ") +
+                " or an index 0 to " + juce::String (steps - 1);
+        return std::nullopt;
+    }
+
+    const auto isNumber = [] (const juce::String& s)
+    {
+        const auto t = s.trim();
+        return t.isNotEmpty() && t.containsOnly ("0123456789+-.eE") && std::isfinite (t.getDoubleValue());
+    };
+    if (! isNumber (trimmed))
+    {
+        error = "value '" + text + "' for " + name + " is not a number";
+        return std::nullopt;
+    }
+
+    const auto low = parameter.getText (0.0f, 64).getDoubleValue();
+    const auto high = parameter.getText (1.0f, 64).getDoubleValue();
+    const auto value = trimmed.getDoubleValue();
+    if (value < std::min (low, high) || value > std::max (low, high))
+    {
+        error = "value " + trimmed + " for " + name + " is out of range (" + juce::String (low) + " to " +
+                juce::String (high) + ")";
+        return std::nullopt;
+    }
+    return juce::jlimit (0.0f, 1.0f, parameter.getValueForText (trimmed));
+}
+
+template <typename Sample>
+void HostedChannel::render (juce::AudioBuffer<Sample>& audio)
+{
+    juce::MidiBuffer midi;
+    const int channels = audio.getNumChannels();
+    juce::AudioBuffer<Sample> block (channels, preparedBlockSize);
+    for (int start = 0; start < audio.getNumSamples(); start += preparedBlockSize)
+    {
+        const int length = std::min (preparedBlockSize, audio.getNumSamples() - start);
+        block.setSize (channels, length, false, false, true);
+        for (int channel = 0; channel < channels; ++channel)
+            block.copyFrom (channel, 0, audio, channel, start, length);
+        instance->processBlock (block, midi);
+        for (int channel = 0; channel < channels; ++channel)
+            audio.copyFrom (channel, start, block, channel, 0, length);
+        midi.clear();
+    }
+}
+
+void HostedChannel::renderFloat (juce::AudioBuffer<float>& audio)
+{
+    render (audio);
+}
+
+void HostedChannel::renderDouble (juce::AudioBuffer<double>& audio)
+{
+    render (audio);
+}
+} // namespace brint::quorin47::render
