@@ -99,17 +99,32 @@ template <typename Sample>
 void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, int numSamples)
 {
     const int shaped = std::clamp (numChannels, 0, 2);
+    // Both channels share the gain pair; it only needs dividing again while a ramp moves it.
+    const auto scales = [this] (double& in, double& out)
+    {
+        const double rg = std::max (referenceGain.current, minimumGain);
+        const double dg = std::max (driveGain.current, minimumGain);
+        in = dg / rg;
+        out = rg / dg;
+    };
+    double inputScale = 1.0, outputScale = 1.0;
+    scales (inputScale, outputScale);
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const double rg = std::max (referenceGain.next(), minimumGain);
-        const double dg = std::max (driveGain.next(), minimumGain);
+        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
+        {
+            referenceGain.next();
+            driveGain.next();
+            scales (inputScale, outputScale);
+        }
 
         for (int ch = 0; ch < shaped; ++ch)
         {
             auto& sample = channels[ch][i];
             double x = static_cast<double> (sample);
             x = std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0;
-            const double u = x * dg / rg;
+            const double u = x * inputScale;
 
             double y = banks[static_cast<std::size_t> (activeBank)].stages[static_cast<std::size_t> (ch)].step (u);
             if (crossfading)
@@ -118,7 +133,7 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
                     banks[static_cast<std::size_t> (1 - activeBank)].stages[static_cast<std::size_t> (ch)].step (u);
                 y += (y2 - y) * (static_cast<double> (crossfadePosition) / static_cast<double> (crossfadeLength));
             }
-            sample = static_cast<Sample> (y * rg / dg);
+            sample = static_cast<Sample> (y * outputScale);
         }
         advance();
     }

@@ -1,7 +1,6 @@
 #include "dsp/CurrentDriverStage.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace brint::quorin47
 {
@@ -25,10 +24,4 @@ CurrentDriverStage CurrentDriverStage::build (const ComponentTolerances& toleran
     return stage;
 }
 
-double CurrentDriverStage::step (double x)
-{
-    const double v = inputLowPass.step (x);
-    const double w = solveDriver (v, headroom, driveCoefficient, asymmetry);
-    return outputDcBlock.step (w);
-}
 } // namespace brint::quorin47

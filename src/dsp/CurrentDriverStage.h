@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ComponentTolerances.h"
+#include "dsp/DriverSolver.h"
 #include "dsp/OnePoleFilter.h"
 
 namespace brint::quorin47
@@ -23,7 +24,12 @@ struct CurrentDriverStage
     // A stage with the given tolerances at a sample rate, with zero filter memories.
     static CurrentDriverStage build (const ComponentTolerances& tolerances, double sampleRate);
 
-    double step (double x);
+    double step (double x)
+    {
+        const double v = inputLowPass.step (x);
+        const double w = solveDriver (v, headroom, driveCoefficient, asymmetry);
+        return outputDcBlock.step (w);
+    }
 
     void copyMemoryFrom (const CurrentDriverStage& other)
     {
@@ -31,9 +37,4 @@ struct CurrentDriverStage
         outputDcBlock.copyMemoryFrom (other.outputDcBlock);
     }
 };
-
-// Solves y + B * N(y / B) = x for the driver's output y, with
-// N(D) = g * (sinh(f D) - f D) / sinh(f) - d D^2 / (1 + D^2), by at most six bounded Newton steps.
-// The result never exceeds 1.5 B in magnitude; a non-finite input counts as 0.
-double solveDriver (double x, double headroom, double driveCoefficient, double asymmetry);
 } // namespace brint::quorin47

@@ -1,3 +1,4 @@
+#include "LiteralDriverSolver.h"
 #include "dsp/CurrentDriverStage.h"
 
 #include <gtest/gtest.h>
@@ -67,4 +68,36 @@ TEST (DriverSolver, SmallSignalsPassAtUnityGain)
 {
     for (const double x : { 1e-6, -1e-6, 1e-3 })
         EXPECT_NEAR (solveDriver (x, B, k, d) / x, 1.0, 1e-4);
+}
+
+TEST (DriverSolver, FastFormStaysWithinOnePicoOfTheLiteralSolver)
+{
+    using brint::quorin47::testing::literalSolveDriver;
+    double worst = 0.0;
+    const auto compare = [&worst] (double u, double headroom, double asymmetry) {
+        const double fast = solveDriver (u, headroom, k, asymmetry);
+        const double literal = literalSolveDriver (u, headroom, k, asymmetry);
+        worst = std::max (worst, std::abs (fast - literal));
+        return std::abs (fast - literal) <= 1e-12;
+    };
+
+    // A full-scale sine at every drive and operating level the model accepts, as the stage sees
+    // it, with the nominal components and the extremes Channel DNA can reach.
+    const std::pair<double, double> components[] = { { B, d }, { B * 1.01, d + 0.004 }, { B * 0.99, d - 0.004 } };
+    for (const auto& [headroom, asymmetry] : components)
+        for (double reference = -24.0; reference <= -12.0; reference += 2.0)
+            for (double drive = -18.0; drive <= 18.0; drive += 0.25)
+            {
+                const double scale = std::pow (10.0, drive / 20.0) / std::pow (10.0, reference / 20.0);
+                for (int i = 0; i < 1024; ++i)
+                {
+                    const double u = scale * std::sin (2.0 * 3.141592653589793 * (i + 0.37) / 1024.0);
+                    ASSERT_TRUE (compare (u, headroom, asymmetry)) << "u " << u << " drive " << drive;
+                }
+            }
+
+    // And a dense sweep over the whole input range, beyond the clamp.
+    for (double u = -70.0; u <= 70.0; u += 0.000731)
+        ASSERT_TRUE (compare (u, B, d)) << u;
+    std::printf ("largest difference from the literal solver: %.3g\n", worst);
 }

@@ -1,0 +1,104 @@
+// Cost of the amplifier model per oversampled sample and channel for a stereo pair at 192 kHz,
+// side by side with a loop that applies std::tanh to the same buffers. Compare the ns per item.
+#include "BenchMaterial.h"
+#include "dsp/AmplifierBModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+using namespace brint::quorin47;
+
+namespace
+{
+constexpr double rate = 192000.0;
+constexpr std::size_t blockLength = 960; // one 5 ms crossfade at this rate
+constexpr double operatingPeak = 0.125893; // -18 dBFS
+
+struct StereoWork
+{
+    std::vector<double> sourceLeft, sourceRight, left, right;
+    std::array<double*, 2> pointers {};
+
+    explicit StereoWork (double peak)
+        : sourceLeft (bench::programMaterial (blockLength * 64, rate, peak, 1)),
+          sourceRight (bench::programMaterial (blockLength * 64, rate, peak, 2)), left (blockLength), right (blockLength)
+    {
+        pointers = { left.data(), right.data() };
+    }
+
+    // Copies the next block of material into the work buffers (both loops pay for this).
+    void load (std::size_t block)
+    {
+        const auto offset = (block % 64) * blockLength;
+        std::copy_n (sourceLeft.begin() + static_cast<std::ptrdiff_t> (offset), blockLength, left.begin());
+        std::copy_n (sourceRight.begin() + static_cast<std::ptrdiff_t> (offset), blockLength, right.begin());
+    }
+};
+
+void countItems (benchmark::State& state)
+{
+    state.SetItemsProcessed (static_cast<std::int64_t> (state.iterations()) * static_cast<std::int64_t> (blockLength) * 2);
+}
+
+void tanhReference (benchmark::State& state)
+{
+    StereoWork work (operatingPeak * 4.0); // the same program material
+    std::size_t block = 0;
+    for (auto _ : state)
+    {
+        work.load (block++);
+        for (auto* channel : work.pointers)
+            for (std::size_t i = 0; i < blockLength; ++i)
+                channel[i] = std::tanh (channel[i]);
+        benchmark::DoNotOptimize (work.left.data());
+        benchmark::DoNotOptimize (work.right.data());
+    }
+    countItems (state);
+}
+
+void runModel (benchmark::State& state, double peak, double driveDb, bool crossfadeEveryBlock)
+{
+    AmplifierBModel model;
+    model.prepare (rate, { -18.0, driveDb, 0.35, 1 });
+    StereoWork work (peak);
+    std::size_t block = 0;
+    std::uint32_t seed = 1;
+    for (auto _ : state)
+    {
+        if (crossfadeEveryBlock)
+            model.setParameters ({ -18.0, driveDb, 0.35, ++seed });
+        work.load (block++);
+        model.process (work.pointers.data(), 2, static_cast<int> (blockLength));
+        benchmark::DoNotOptimize (work.left.data());
+    }
+    countItems (state);
+}
+
+void modelAtOperatingLevel (benchmark::State& state) { runModel (state, operatingPeak * 4.0, 0.0, false); }
+void modelAtTwelveDecibelsDrive (benchmark::State& state) { runModel (state, operatingPeak * 4.0, 12.0, false); }
+void modelOnSilence (benchmark::State& state) { runModel (state, 0.0, 0.0, false); }
+void modelDuringCrossfade (benchmark::State& state) { runModel (state, operatingPeak * 4.0, 0.0, true); }
+} // namespace
+
+BENCHMARK (tanhReference);
+BENCHMARK (modelAtOperatingLevel);
+BENCHMARK (modelAtTwelveDecibelsDrive);
+BENCHMARK (modelOnSilence);
+BENCHMARK (modelDuringCrossfade);
+
+int main (int argc, char** argv)
+{
+    // The audio path runs the model with denormals flushed to zero; so does the benchmark.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

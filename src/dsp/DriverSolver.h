@@ -1,0 +1,87 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace brint::quorin47
+{
+// Solves y + B * N(y / B) = x for the driver's output y, with
+// N(D) = g * (sinh(f D) - f D) / sinh(f) - d D^2 / (1 + D^2), g = 1.15 k, f = 12 / 0.84,
+// by at most six Newton steps from y = x, every estimate bounded to +-1.5 B. A non-finite input
+// counts as 0, an input beyond +-64 as +-64, a non-finite result as 0.
+//
+// Kept fast for the audio thread (it runs per oversampled sample and channel):
+// - small arguments take short Taylor series, larger ones one exp for both hyperbolic functions;
+//   with S = sinh(f) near 8e5 the cancellation in sinh(E) - E costs nothing measurable;
+// - residual and slope are scaled by powers of 1 + D^2 so that one division makes the step;
+// - the iteration stops once the next Newton correction, which shrinks quadratically, is
+//   certain to be below 1e-15 instead of waiting for a step that changes nothing.
+// It stays within 1e-12 of the plain six-step iteration that stops on an unchanged estimate.
+inline double solveDriver (double x, double headroom, double driveCoefficient, double asymmetry)
+{
+    constexpr double sharpness = 12.0 / 0.84;
+    constexpr double sinhOfSharpness = 0x1.86b40308c3d4ap+19; // sinh (12 / 0.84) = 800160.0948199418
+    constexpr double inputLimit = 64.0;
+    constexpr int maximumSteps = 6;
+
+    const double target = std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0;
+    const double limit = 1.5 * headroom;
+    const double inverseHeadroom = 1.0 / headroom;
+    const double g = 1.15 * driveCoefficient;
+    const double sinhWeight = headroom * g / sinhOfSharpness;                // of sinh (E) - E in the residual
+    const double coshWeight = g * sharpness / sinhOfSharpness;               // of cosh (E) - 1 in the slope
+    const double curvatureWeight = coshWeight * sharpness * inverseHeadroom; // bounds the sinh term's curvature
+    const double asymmetryCurvature = 2.0 * std::abs (asymmetry) * inverseHeadroom;
+
+    double y = std::clamp (target, -limit, limit);
+    for (int i = 0; i < maximumSteps; ++i)
+    {
+        const double d = y * inverseHeadroom;
+        const double e = sharpness * d;
+        const double q = 1.0 + d * d;
+        double sinhMinusE, coshMinusOne;
+        if (std::abs (e) <= 1.0)
+        {
+            // Taylor series, exact to 2e-10 here, which the weight of about 5e-7 makes negligible.
+            const double e2 = e * e;
+            sinhMinusE = e * e2 * (1.0 / 6.0) *
+                         (1.0 + e2 * (1.0 / 20.0) *
+                                    (1.0 + e2 * (1.0 / 42.0) * (1.0 + e2 * (1.0 / 72.0) * (1.0 + e2 * (1.0 / 110.0)))));
+            coshMinusOne =
+                e2 * 0.5 *
+                (1.0 +
+                 e2 * (1.0 / 12.0) * (1.0 + e2 * (1.0 / 30.0) * (1.0 + e2 * (1.0 / 56.0) * (1.0 + e2 * (1.0 / 90.0)))));
+        }
+        else
+        {
+            const double grown = std::exp (std::abs (e));
+            const double shrunk = 1.0 / grown;
+            sinhMinusE = std::copysign (0.5 * (grown - shrunk) - std::abs (e), e);
+            coshMinusOne = 0.5 * (grown + shrunk) - 1.0;
+        }
+
+        // Residual and slope, both multiplied by q (resp. q^2) so that one division serves the step:
+        // residual = y + B g (sinh E - E) / S - B d D^2 / q - x, slope = 1 + g f (cosh E - 1) / S - 2 d D / q^2.
+        const double residualTimesQ = q * (y + sinhWeight * sinhMinusE - target) - headroom * asymmetry * d * d;
+        const double q2 = q * q;
+        double slopeTimesQ2 = q2 * (1.0 + coshWeight * coshMinusOne) - 2.0 * asymmetry * d;
+        if (slopeTimesQ2 < 0.25 * q2)
+            slopeTimesQ2 = 0.25 * q2;
+
+        const double unbounded = y - residualTimesQ * q / slopeTimesQ2;
+        const bool bounded = unbounded < -limit || unbounded > limit;
+        const double next = std::clamp (unbounded, -limit, limit);
+        const double change = next - y;
+        if (! (change < 0.0 || change > 0.0)) // unchanged, or NaN
+            return std::isfinite (next) ? next : 0.0;
+        y = next;
+
+        // Newton's next correction is at most (curvature / (2 slope)) * change^2; once that is
+        // negligible, y already is the root to the last bits the full iteration would reach.
+        const double curvature = curvatureWeight * (coshMinusOne + 1.0) + asymmetryCurvature;
+        if (! bounded && curvature * change * change * q2 < 2.0e-15 * slopeTimesQ2)
+            break;
+    }
+    return std::isfinite (y) ? y : 0.0;
+}
+} // namespace brint::quorin47
