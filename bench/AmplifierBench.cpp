@@ -16,17 +16,19 @@ using namespace brint::quorin47;
 namespace
 {
 constexpr double rate = 192000.0;
-constexpr std::size_t blockLength = 960; // one 5 ms crossfade at this rate
+constexpr std::size_t blockLength = 960;   // one 5 ms crossfade at this rate
 constexpr double operatingPeak = 0.125893; // -18 dBFS
 
 struct StereoWork
 {
     std::vector<double> sourceLeft, sourceRight, left, right;
-    std::array<double*, 2> pointers {};
+    std::array<double*, 2> pointers{};
 
     explicit StereoWork (double peak)
-        : sourceLeft (bench::programMaterial (blockLength * 64, rate, peak, 1)),
-          sourceRight (bench::programMaterial (blockLength * 64, rate, peak, 2)), left (blockLength), right (blockLength)
+        : sourceLeft (bench::programMaterial (blockLength * 64, rate, peak, 1))
+        , sourceRight (bench::programMaterial (blockLength * 64, rate, peak, 2))
+        , left (blockLength)
+        , right (blockLength)
     {
         pointers = { left.data(), right.data() };
     }
@@ -42,7 +44,8 @@ struct StereoWork
 
 void countItems (benchmark::State& state)
 {
-    state.SetItemsProcessed (static_cast<std::int64_t> (state.iterations()) * static_cast<std::int64_t> (blockLength) * 2);
+    state.SetItemsProcessed (static_cast<std::int64_t> (state.iterations()) * static_cast<std::int64_t> (blockLength) *
+                             2);
 }
 
 void tanhReference (benchmark::State& state)
@@ -79,10 +82,22 @@ void runModel (benchmark::State& state, double peak, double driveDb, bool crossf
     countItems (state);
 }
 
-void modelAtOperatingLevel (benchmark::State& state) { runModel (state, operatingPeak * 4.0, 0.0, false); }
-void modelAtTwelveDecibelsDrive (benchmark::State& state) { runModel (state, operatingPeak * 4.0, 12.0, false); }
-void modelOnSilence (benchmark::State& state) { runModel (state, 0.0, 0.0, false); }
-void modelDuringCrossfade (benchmark::State& state) { runModel (state, operatingPeak * 4.0, 0.0, true); }
+void modelAtOperatingLevel (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 0.0, false);
+}
+void modelAtTwelveDecibelsDrive (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 12.0, false);
+}
+void modelOnSilence (benchmark::State& state)
+{
+    runModel (state, 0.0, 0.0, false);
+}
+void modelDuringCrossfade (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 0.0, true);
+}
 } // namespace
 
 BENCHMARK (tanhReference);

@@ -5,5 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" "$build"
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)"
+(cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
+bash "$root/scripts/test-engine.sh" "$build/engine"

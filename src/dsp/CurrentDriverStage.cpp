@@ -21,6 +21,7 @@ CurrentDriverStage CurrentDriverStage::build (const ComponentTolerances& toleran
     stage.headroom = nominalHeadroom * tolerances.headroomScale;
     stage.driveCoefficient = defaultDriveCoefficient;
     stage.asymmetry = nominalAsymmetry + tolerances.asymmetryOffset;
+    stage.driver = DriverConstants::of (stage.headroom, stage.driveCoefficient, stage.asymmetry);
     return stage;
 }
 

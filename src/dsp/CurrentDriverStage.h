@@ -20,6 +20,8 @@ struct CurrentDriverStage
     double headroom = nominalHeadroom;
     double asymmetry = nominalAsymmetry;
     double driveCoefficient = defaultDriveCoefficient;
+    // Derived from the three above by build().
+    DriverConstants driver = DriverConstants::of (nominalHeadroom, defaultDriveCoefficient, nominalAsymmetry);
 
     // A stage with the given tolerances at a sample rate, with zero filter memories.
     static CurrentDriverStage build (const ComponentTolerances& tolerances, double sampleRate);
@@ -27,7 +29,7 @@ struct CurrentDriverStage
     double step (double x)
     {
         const double v = inputLowPass.step (x);
-        const double w = solveDriver (v, headroom, driveCoefficient, asymmetry);
+        const double w = solveDriver (v, driver);
         return outputDcBlock.step (w);
     }
 

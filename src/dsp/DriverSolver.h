@@ -7,7 +7,8 @@ namespace brint::quorin47
 {
 // Solves y + B * N(y / B) = x for the driver's output y, with
 // N(D) = g * (sinh(f D) - f D) / sinh(f) - d D^2 / (1 + D^2), g = 1.15 k, f = 12 / 0.84,
-// by at most six Newton steps from y = x, every estimate bounded to +-1.5 B. A non-finite input
+// by at most six Newton steps from y = x, every estimate bounded to +-1.5 B (well below the limit,
+// where those steps always converge, from a closer start). A non-finite input
 // counts as 0, an input beyond +-64 as +-64, a non-finite result as 0.
 //
 // Kept fast for the audio thread (it runs per oversampled sample and channel):
@@ -17,23 +18,57 @@ namespace brint::quorin47
 // - the iteration stops once the next Newton correction, which shrinks quadratically, is
 //   certain to be below 1e-15 instead of waiting for a step that changes nothing.
 // It stays within 1e-12 of the plain six-step iteration that stops on an unchanged estimate.
-inline double solveDriver (double x, double headroom, double driveCoefficient, double asymmetry)
+// What the solver derives from a stage's components, worked out once when the stage is built.
+struct DriverConstants
 {
-    constexpr double sharpness = 12.0 / 0.84;
-    constexpr double sinhOfSharpness = 0x1.86b40308c3d4ap+19; // sinh (12 / 0.84) = 800160.0948199418
+    static constexpr double sharpness = 12.0 / 0.84;
+    static constexpr double sinhOfSharpness = 0x1.86b40308c3d4ap+19; // sinh (12 / 0.84) = 800160.0948199418
+
+    double headroom = 1.0, asymmetry = 0.0;
+    double limit = 1.5, inverseHeadroom = 1.0, startLimit = 0.75;
+    double sinhWeight = 0.0;         // of sinh (E) - E in the residual
+    double coshWeight = 0.0;         // of cosh (E) - 1 in the slope
+    double curvatureWeight = 0.0;    // bounds the sinh term's curvature
+    double asymmetryCurvature = 0.0; // bounds the asymmetry term's curvature
+
+    static DriverConstants of (double headroom, double driveCoefficient, double asymmetry)
+    {
+        DriverConstants c;
+        const double g = 1.15 * driveCoefficient;
+        c.headroom = headroom;
+        c.asymmetry = asymmetry;
+        c.limit = 1.5 * headroom;
+        c.startLimit = 0.75 * headroom;
+        c.inverseHeadroom = 1.0 / headroom;
+        c.sinhWeight = headroom * g / sinhOfSharpness;
+        c.coshWeight = g * sharpness / sinhOfSharpness;
+        c.curvatureWeight = c.coshWeight * sharpness * c.inverseHeadroom;
+        c.asymmetryCurvature = 2.0 * std::abs (asymmetry) * c.inverseHeadroom;
+        return c;
+    }
+};
+
+inline double solveDriver (double x, const DriverConstants& c)
+{
+    constexpr double sharpness = DriverConstants::sharpness;
     constexpr double inputLimit = 64.0;
     constexpr int maximumSteps = 6;
 
     const double target = std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0;
-    const double limit = 1.5 * headroom;
-    const double inverseHeadroom = 1.0 / headroom;
-    const double g = 1.15 * driveCoefficient;
-    const double sinhWeight = headroom * g / sinhOfSharpness;                // of sinh (E) - E in the residual
-    const double coshWeight = g * sharpness / sinhOfSharpness;               // of cosh (E) - 1 in the slope
-    const double curvatureWeight = coshWeight * sharpness * inverseHeadroom; // bounds the sinh term's curvature
-    const double asymmetryCurvature = 2.0 * std::abs (asymmetry) * inverseHeadroom;
+    const double headroom = c.headroom, asymmetry = c.asymmetry, limit = c.limit;
+    const double inverseHeadroom = c.inverseHeadroom;
+    const double sinhWeight = c.sinhWeight, coshWeight = c.coshWeight;
+    const double curvatureWeight = c.curvatureWeight, asymmetryCurvature = c.asymmetryCurvature;
 
     double y = std::clamp (target, -limit, limit);
+    if (std::abs (target) <= c.startLimit)
+    {
+        // Well below the limit the asymmetry is the main departure from y = x: starting from its
+        // first-order correction saves a Newton step. (Near the limit the six steps from y = x
+        // may end before converging, and their very result is what the model defines.)
+        const double d = target * inverseHeadroom;
+        y = target + headroom * asymmetry * d * d / (1.0 + d * d);
+    }
     for (int i = 0; i < maximumSteps; ++i)
     {
         const double d = y * inverseHeadroom;
@@ -83,5 +118,10 @@ inline double solveDriver (double x, double headroom, double driveCoefficient, d
             break;
     }
     return std::isfinite (y) ? y : 0.0;
+}
+
+inline double solveDriver (double x, double headroom, double driveCoefficient, double asymmetry)
+{
+    return solveDriver (x, DriverConstants::of (headroom, driveCoefficient, asymmetry));
 }
 } // namespace brint::quorin47
