@@ -2,6 +2,7 @@
 
 #include "core/ParameterLayout.h"
 #include "core/StateKeys.h"
+#include "registry/ConsoleRegistry.h"
 
 namespace brint::quorin47
 {
@@ -25,25 +26,30 @@ ChannelProcessor::ChannelProcessor()
     referenceLevelValue = rawValue (parameters, parameterIds::referenceLevel);
     dnaAmountValue = rawValue (parameters, parameterIds::dnaAmount);
 
-    parameters.state.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
+    auto& state = parameters.state;
+    state.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
+
+    // The identity: defaults where absent (a fresh seed of its own), normalised, and the
+    // module's registry brought into being by a first census.
+    if (! state.hasProperty (stateKeys::consoleId))
+        state.setProperty (stateKeys::consoleId, "A", nullptr);
+    if (! state.hasProperty (stateKeys::logicalId))
+        state.setProperty (stateKeys::logicalId, 1, nullptr);
+    if (! state.hasProperty (stateKeys::dnaSeed))
+        state.setProperty (stateKeys::dnaSeed, static_cast<juce::int64> (nextDnaSeed()), nullptr);
+    applyIdentity();
+    juce::ignoreUnused (census (getConsoleKey()));
 }
 
-ChannelProcessor::~ChannelProcessor() = default;
+ChannelProcessor::~ChannelProcessor()
+{
+    releaseSlot (slotHandle);
+}
 
 const juce::String ChannelProcessor::getName() const
 {
     return "Quorin47 Channel";
 }
-
-void ChannelProcessor::prepareToPlay (double, int) {}
-
-void ChannelProcessor::releaseResources() {}
-
-void ChannelProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
-
-void ChannelProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
-
-void ChannelProcessor::reset() {}
 
 juce::AudioProcessorEditor* ChannelProcessor::createEditor()
 {
@@ -54,17 +60,6 @@ const juce::String ChannelProcessor::getProgramName (int index)
 {
     return index == 0 ? "Default" : juce::String();
 }
-
-void ChannelProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    parameters.state.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
-    auto copy = parameters.copyState();
-    copy.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
-    if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destination);
-}
-
-void ChannelProcessor::setStateInformation (const void*, int) {}
 
 bool ChannelProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

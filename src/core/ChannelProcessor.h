@@ -1,8 +1,15 @@
 #pragma once
 
+#include "dsp/AmplifierBModel.h"
+#include "registry/SlotHandle.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 namespace brint::quorin47
 {
@@ -41,13 +48,61 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Console identity (message thread).
+    void setConsoleId (const juce::String& text);
+    juce::String getConsoleId() const;
+    void setLogicalId (std::uint32_t channelNumber);
+    std::uint32_t getLogicalId() const { return logicalId.load (std::memory_order_relaxed); }
+    void autoAssign();
+    std::uint64_t getConsoleKey() const { return consoleKey.load (std::memory_order_relaxed); }
+    std::uint32_t getDnaSeed() const { return dnaSeed.load (std::memory_order_relaxed); }
+    SlotHandle getSlotHandle() const { return slotHandle; }
+    // Normalises the identity properties of the state tree and mirrors them into the working
+    // copies and the registry slot.
+    void applyIdentity();
+
+    // The audio path, as the editor and tests see it.
+    std::size_t getOversamplingFactor() const { return oversamplingFactor; }
+    double getOversampledRate() const { return oversampledRate; }
+    float getLastOutputPeak() const { return lastOutputPeak.load (std::memory_order_relaxed); }
+    DspSettings makeDspSettings() const;
+
+    // Checks used by loading a state; they work on a tree that is not yet live.
+    static std::optional<std::int64_t> readStateVersion (const juce::ValueTree& tree);
+    static std::optional<double> parseFiniteNumber (const juce::var& value);
+    static bool checkParameterChildren (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameterTree);
+
     juce::AudioProcessorValueTreeState parameters;
 
 private:
+    template <typename Sample>
+    void processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
+                       juce::dsp::Oversampling<Sample>* oversampler);
+
     std::atomic<float>* driveValue = nullptr;
     std::atomic<float>* referenceLevelValue = nullptr;
     std::atomic<float>* dnaAmountValue = nullptr;
 
+    // Identity working copies, kept equal to the state tree's properties.
+    SlotHandle slotHandle = kNoSlot;
+    std::atomic<std::uint64_t> consoleKey{ 0 };
+    std::atomic<std::uint32_t> logicalId{ 1 };
+    std::atomic<std::uint32_t> dnaSeed{ 1 };
+
+    // Audio path.
+    AmplifierBModel model;
+    std::unique_ptr<juce::dsp::Oversampling<float>> floatOversampler;
+    std::unique_ptr<juce::dsp::Oversampling<double>> doubleOversampler;
+    std::size_t oversamplingFactor = 1;
+    double oversampledRate = 48000.0;
+    int preparedBlockSize = 0;
+    std::atomic<float> lastOutputPeak{ 0.0f };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelProcessor)
 };
+
+// A fresh, well-mixed, non-zero DNA seed from the module's seed counter.
+std::uint32_t nextDnaSeed();
+// The mixing step of nextDnaSeed, on its own.
+std::uint32_t mixSeed (std::uint32_t x);
 } // namespace brint::quorin47

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using brint::quorin47::render::HostedChannel;
 
 namespace
@@ -69,10 +71,6 @@ TEST (HostView, FixedAnswers)
     EXPECT_FALSE (plugin.producesMidi());
     EXPECT_TRUE (plugin.supportsDoublePrecisionProcessing());
     EXPECT_TRUE (plugin.hasEditor());
-
-    juce::String error;
-    ASSERT_TRUE (channel->prepare (2, false, error)) << error;
-    EXPECT_EQ (plugin.getLatencySamples(), 0);
 }
 
 TEST (HostView, LayoutNegotiation)
@@ -155,37 +153,58 @@ TEST (HostView, PlainValuesFromTheCommandLineForm)
     }
 }
 
-TEST (HostView, AudioPassesInBothPrecisions)
+TEST (HostView, AudioIsShapedAlikeInBothPrecisions)
 {
-    for (const bool doublePrecision : { false, true })
+    for (const int channels : { 1, 2 })
     {
-        for (const int channels : { 1, 2 })
-        {
-            SCOPED_TRACE (juce::String (doublePrecision ? "double" : "float") + ", " + juce::String (channels) + " ch");
-            auto channel = loadChannel();
-            ASSERT_NE (channel, nullptr);
-            juce::String error;
-            ASSERT_TRUE (channel->prepare (channels, doublePrecision, error)) << error;
+        SCOPED_TRACE (juce::String (channels) + " ch");
+        auto input = noise<double> (channels, 3 * blockSize + 17);
+        input.applyGain (0.25);
 
-            // Until the amplifier is in the path the channel passes audio through unchanged.
-            if (doublePrecision)
+        auto narrow = loadChannel();
+        auto wide = loadChannel();
+        ASSERT_TRUE (narrow != nullptr && wide != nullptr);
+        juce::String error;
+        ASSERT_TRUE (narrow->prepare (channels, false, error)) << error;
+        ASSERT_TRUE (wide->prepare (channels, true, error)) << error;
+
+        juce::AudioBuffer<float> single;
+        single.makeCopyOf (input);
+        auto twice = input;
+        narrow->renderFloat (single);
+        wide->renderDouble (twice);
+
+        double difference = 0.0, changed = 0.0;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
             {
-                auto audio = noise<double> (channels, 3 * blockSize + 17);
-                const auto original = audio;
-                channel->renderDouble (audio);
-                for (int c = 0; c < channels; ++c)
-                    for (int i = 0; i < audio.getNumSamples(); ++i)
-                        ASSERT_EQ (audio.getSample (c, i), original.getSample (c, i));
+                ASSERT_TRUE (std::isfinite (twice.getSample (c, i)));
+                difference = std::max (difference, std::abs (twice.getSample (c, i) - single.getSample (c, i)));
+                changed = std::max (changed, std::abs (twice.getSample (c, i) - input.getSample (c, i)));
             }
-            else
-            {
-                auto audio = noise<float> (channels, 3 * blockSize + 17);
-                const auto original = audio;
-                channel->renderFloat (audio);
-                for (int c = 0; c < channels; ++c)
-                    for (int i = 0; i < audio.getNumSamples(); ++i)
-                        ASSERT_EQ (audio.getSample (c, i), original.getSample (c, i));
-            }
-        }
+        EXPECT_LT (difference, 5.0e-4); // the float oversampler filters in single precision
+        EXPECT_GT (changed, 1.0e-3);    // oversampled, shaped and delayed: not the input any more
     }
+}
+
+TEST (HostView, LatencyFollowsTheRate)
+{
+    // Four times oversampled below 88.2 kHz, twice below 176.4 kHz, not at all above.
+    std::map<double, int> latencies;
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
+    {
+        juce::String error;
+        auto channel = HostedChannel::load (juce::File (QUORIN47_VST3_BUNDLE), rate, blockSize, error);
+        ASSERT_NE (channel, nullptr) << error;
+        ASSERT_TRUE (channel->prepare (2, false, error)) << error;
+        latencies[rate] = channel->plugin().getLatencySamples();
+    }
+    EXPECT_GT (latencies[44100.0], 0);
+    EXPECT_EQ (latencies[44100.0], latencies[48000.0]);
+    EXPECT_GT (latencies[88200.0], 0);
+    EXPECT_LT (latencies[88200.0], latencies[48000.0]);
+    EXPECT_EQ (latencies[88200.0], latencies[96000.0]);
+    EXPECT_EQ (latencies[176400.0], 0);
+    EXPECT_EQ (latencies[192000.0], 0);
+    std::printf ("latency: %d samples below 88.2 kHz, %d below 176.4 kHz\n", latencies[48000.0], latencies[96000.0]);
 }

@@ -1,0 +1,126 @@
+// The audio path: oversampling around the amplifier model, latency, the output peak and the
+// channel's registry slot.
+#include "core/ChannelProcessor.h"
+#include "registry/ConsoleRegistry.h"
+
+#include <cmath>
+
+namespace brint::quorin47
+{
+namespace
+{
+template <typename Sample>
+std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (std::size_t channels, std::size_t exponent,
+                                                                  int maximumBlock)
+{
+    auto oversampler = std::make_unique<juce::dsp::Oversampling<Sample>> (
+        channels, exponent, juce::dsp::Oversampling<Sample>::filterHalfBandPolyphaseIIR, true, true);
+    oversampler->initProcessing (static_cast<std::size_t> (std::max (1, maximumBlock)));
+    return oversampler;
+}
+} // namespace
+
+DspSettings ChannelProcessor::makeDspSettings() const
+{
+    constexpr double operatingLevels[] = { -20.0, -18.0, -16.0 };
+    const float level = referenceLevelValue->load (std::memory_order_relaxed);
+    // Truncation toward zero, then clamping: 1.9 is still -18 dBFS.
+    const int index = std::isfinite (level) ? static_cast<int> (std::clamp (level, -1.0f, 3.0f)) : 1;
+    return { operatingLevels[std::clamp (index, 0, 2)],
+             static_cast<double> (driveValue->load (std::memory_order_relaxed)),
+             static_cast<double> (dnaAmountValue->load (std::memory_order_relaxed)) / 100.0,
+             dnaSeed.load (std::memory_order_relaxed) };
+}
+
+void ChannelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // Four times below 88.2 kHz, twice below 176.4 kHz, else not at all: the model runs at 176.4 kHz or more.
+    const std::size_t exponent = sampleRate >= 176400.0 ? 0 : (sampleRate >= 88200.0 ? 1 : 2);
+    const auto channels = static_cast<std::size_t> (std::max (1, getTotalNumInputChannels()));
+    preparedBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
+
+    floatOversampler = makeOversampler<float> (channels, exponent, preparedBlockSize);
+    doubleOversampler = makeOversampler<double> (channels, exponent, preparedBlockSize);
+
+    oversamplingFactor = floatOversampler->getOversamplingFactor();
+    oversampledRate = static_cast<double> (oversamplingFactor) * sampleRate;
+    setLatencySamples (static_cast<int> (std::lround (floatOversampler->getLatencyInSamples())));
+
+    model.prepare (oversampledRate, makeDspSettings());
+
+    if (slotHandle == kNoSlot)
+        slotHandle = claimSlot (getConsoleKey(), getLogicalId());
+}
+
+void ChannelProcessor::releaseResources()
+{
+    releaseSlot (slotHandle);
+    slotHandle = kNoSlot;
+    floatOversampler.reset();
+    doubleOversampler.reset();
+    oversamplingFactor = 1;
+    oversampledRate = 48000.0;
+    setLatencySamples (0);
+}
+
+void ChannelProcessor::reset()
+{
+    model.reset();
+    if (floatOversampler != nullptr)
+        floatOversampler->reset();
+    if (doubleOversampler != nullptr)
+        doubleOversampler->reset();
+    lastOutputPeak.store (0.0f, std::memory_order_relaxed);
+}
+
+void ChannelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAudio (buffer, midi, floatOversampler.get());
+}
+
+void ChannelProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processAudio (buffer, midi, doubleOversampler.get());
+}
+
+template <typename Sample>
+void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
+                                     juce::dsp::Oversampling<Sample>* oversampler)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+    if (oversampler == nullptr)
+        return;
+
+    model.setParameters (makeDspSettings());
+
+    // A block longer than announced goes through in pieces the oversamplers are sized for.
+    juce::dsp::AudioBlock<Sample> whole (buffer);
+    const auto channels = std::min (whole.getNumChannels(), oversampler->numChannels);
+    whole = whole.getSubsetChannelBlock (0, channels);
+    const auto total = whole.getNumSamples();
+    for (std::size_t start = 0; start < total; start += static_cast<std::size_t> (preparedBlockSize))
+    {
+        auto piece = whole.getSubBlock (start, std::min (total - start, static_cast<std::size_t> (preparedBlockSize)));
+        auto up = oversampler->processSamplesUp (piece);
+        Sample* pointers[2] = {};
+        const auto shaped = std::min<std::size_t> (up.getNumChannels(), 2);
+        for (std::size_t ch = 0; ch < shaped; ++ch)
+            pointers[ch] = up.getChannelPointer (ch);
+        model.process (pointers, static_cast<int> (shaped), static_cast<int> (up.getNumSamples()));
+        oversampler->processSamplesDown (piece);
+    }
+
+    float peak = 0.0f;
+    for (int channel = 0; channel < static_cast<int> (std::min<std::size_t> (channels, 2)); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            peak = std::max (peak, static_cast<float> (std::abs (samples[i])));
+    }
+    lastOutputPeak.store (peak, std::memory_order_relaxed);
+    publishPeak (slotHandle, peak);
+}
+} // namespace brint::quorin47
