@@ -14,6 +14,4 @@ mkdir -p "$HOME/.vst3"
 rm -rf "$installed"
 cp -r "$bundle" "$installed"
 
-out="$build/demo"
-mkdir -p "$out"
-"$build/tools/render/quorin47-render" --output "$out/built-in.wav" "$@"
+"$build/tools/render/quorin47-render" --demo-folder "$build/demo" "$@"

@@ -1,5 +1,7 @@
 #include "WavFiles.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -107,6 +109,7 @@ TEST_F (RenderCommandLine, BadRequestsFailWithOneLine)
     const auto text = folder.getChildFile ("notes.txt");
     ASSERT_TRUE (text.replaceWithText ("not audio"));
     const juce::String bundle = QUORIN47_VST3_BUNDLE;
+    const auto out = path ("out.wav");
 
     struct Case
     {
@@ -116,12 +119,18 @@ TEST_F (RenderCommandLine, BadRequestsFailWithOneLine)
         const char* message;
     };
     const Case cases[] = {
-        { "unknown parameter", { "--plugin", bundle, "--set", "warmth=3" }, 2, "unknown parameter 'warmth'" },
-        { "drive above range", { "--plugin", bundle, "--set", "drive=12.5" }, 2, "out of range" },
-        { "DNA below range", { "--plugin", bundle, "--set", "dnaAmount=-1" }, 2, "out of range" },
-        { "not a number", { "--plugin", bundle, "--set", "drive=loud" }, 2, "is not a number" },
-        { "unknown choice", { "--plugin", bundle, "--set", "referenceLevel=-30 dBFS" }, 2, "is not one of" },
-        { "assignment without =", { "--plugin", bundle, "--set", "drive" }, 2, "IDENTIFIER=VALUE" },
+        { "unknown parameter",
+          { "--plugin", bundle, "--output", out, "--set", "warmth=3" },
+          2,
+          "unknown parameter 'warmth'" },
+        { "drive above range", { "--plugin", bundle, "--output", out, "--set", "drive=12.5" }, 2, "out of range" },
+        { "DNA below range", { "--plugin", bundle, "--output", out, "--set", "dnaAmount=-1" }, 2, "out of range" },
+        { "not a number", { "--plugin", bundle, "--output", out, "--set", "drive=loud" }, 2, "is not a number" },
+        { "unknown choice",
+          { "--plugin", bundle, "--output", out, "--set", "referenceLevel=-30 dBFS" },
+          2,
+          "is not one of" },
+        { "assignment without =", { "--plugin", bundle, "--output", out, "--set", "drive" }, 2, "IDENTIFIER=VALUE" },
         { "missing input", { "--plugin", bundle, "--input", path ("nothing.wav") }, 1, "input file not found" },
         { "unreadable input", { "--plugin", bundle, "--input", text.getFullPathName() }, 1, "cannot read audio" },
         { "output over input",
@@ -133,6 +142,10 @@ TEST_F (RenderCommandLine, BadRequestsFailWithOneLine)
         { "missing value", { "--output" }, 2, "--output needs a value" },
         { "bad rate", { "--rate", "44.1k" }, 2, "sample rate" },
         { "bad block", { "--block", "0" }, 2, "block size" },
+        { "values without anything to render",
+          { "--plugin", bundle, "--set", "drive=1" },
+          2,
+          "--set needs --input or --output" },
         { "rate differs from the file",
           { "--plugin", bundle, "--input", input.getFullPathName(), "--rate", "48000" },
           2,
@@ -156,4 +169,47 @@ TEST_F (RenderCommandLine, HelpExplainsTheOptions)
     EXPECT_EQ (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("usage: quorin47-render"));
     EXPECT_TRUE (run.output.contains ("--set"));
+}
+
+TEST_F (RenderCommandLine, DemoWritesRendersTableAndPlot)
+{
+    const auto demo = folder.getChildFile ("demo");
+    const auto run = runTool ({ "--plugin", QUORIN47_VST3_BUNDLE, "--demo-folder", demo.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    for (const char* expected : { "latency 6 samples at 48000 Hz", "THD", "H2", "x real" })
+        EXPECT_TRUE (run.output.contains (expected)) << expected;
+
+    // Two channels (two seeds) at four drives, each a readable stereo render.
+    EXPECT_TRUE (demo.getChildFile ("channel-A_drive-6dB.wav").existsAsFile());
+    EXPECT_EQ (demo.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 8);
+    juce::String error;
+    const auto render = brint::quorin47::render::readAudioFile (demo.getChildFile ("channel-B_drive+12dB.wav"), error);
+    ASSERT_TRUE (render.has_value()) << error;
+    EXPECT_EQ (render->samples.getNumChannels(), 2);
+
+    // The table's rows: the two channels differ by seed, and more drive means more distortion.
+    juce::StringArray rows;
+    rows.addLines (run.output);
+    juce::StringArray channelA, channelB;
+    for (const auto& row : rows)
+    {
+        if (row.startsWith ("A "))
+            channelA.add (row);
+        if (row.startsWith ("B "))
+            channelB.add (row);
+    }
+    ASSERT_EQ (channelA.size(), 4);
+    ASSERT_EQ (channelB.size(), 4);
+    const auto column = [] (const juce::String& row, int index)
+    {
+        auto tokens = juce::StringArray::fromTokens (row, " ", "");
+        tokens.removeEmptyStrings();
+        return tokens[index];
+    };
+    EXPECT_NE (column (channelA[0], 1), column (channelB[0], 1));
+    EXPECT_LT (column (channelA[0], 5).getDoubleValue(), column (channelA[3], 5).getDoubleValue());
+
+    const auto plot = juce::ImageFileFormat::loadFrom (demo.getChildFile ("quorin47-demo.png"));
+    EXPECT_EQ (plot.getWidth(), 1280);
+    EXPECT_EQ (plot.getHeight(), 640);
 }

@@ -62,8 +62,8 @@ juce::AudioBuffer<float> BuiltInMaterial::make (double sampleRate, int channels)
 {
     std::vector<double> mono;
     mono.reserve (static_cast<size_t> (sampleRate * 10.0));
-    addSweep (mono, sampleRate, 3.0);
-    addTone (mono, sampleRate, 2.0, 1000.0, decibelsToGain (operatingLevelDbfs), 0.0);
+    addSweep (mono, sampleRate, sweepSeconds);
+    addTone (mono, sampleRate, toneSeconds, toneFrequency, decibelsToGain (operatingLevelDbfs), 0.0);
     addTone (mono, sampleRate, 2.0, 55.0, decibelsToGain (-6.0), 1.5);
     addBursts (mono, sampleRate);
 

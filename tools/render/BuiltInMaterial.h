@@ -9,6 +9,10 @@ namespace brint::quorin47::render
 struct BuiltInMaterial
 {
     static constexpr double operatingLevelDbfs = -18.0;
+    static constexpr double sweepSeconds = 3.0;
+    static constexpr double toneStartSeconds = 3.0; // the 1 kHz tone
+    static constexpr double toneSeconds = 2.0;
+    static constexpr double toneFrequency = 1000.0;
 
     static juce::AudioBuffer<float> make (double sampleRate, int channels);
 };

@@ -1,5 +1,8 @@
 #include "HostedChannel.h"
 
+#include <cstdlib>
+#include <string>
+
 namespace brint::quorin47::render
 {
 std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, double sampleRate, int blockSize,
@@ -129,8 +132,9 @@ std::optional<float> HostedChannel::normalisedValueFor (const juce::AudioProcess
 }
 
 template <typename Sample>
-void HostedChannel::render (juce::AudioBuffer<Sample>& audio)
+void HostedChannel::render (juce::AudioBuffer<Sample>& audio, const Progress& progress)
 {
+    int nextReport = 0;
     juce::MidiBuffer midi;
     const int channels = audio.getNumChannels();
     juce::AudioBuffer<Sample> block (channels, preparedBlockSize);
@@ -144,16 +148,42 @@ void HostedChannel::render (juce::AudioBuffer<Sample>& audio)
         for (int channel = 0; channel < channels; ++channel)
             audio.copyFrom (channel, start, block, channel, 0, length);
         midi.clear();
+        if (progress && start >= nextReport)
+        {
+            progress (static_cast<double> (start) / audio.getNumSamples());
+            nextReport = start + audio.getNumSamples() / 50;
+        }
     }
+    if (progress)
+        progress (1.0);
 }
 
-void HostedChannel::renderFloat (juce::AudioBuffer<float>& audio)
+void HostedChannel::renderFloat (juce::AudioBuffer<float>& audio, const Progress& progress)
 {
-    render (audio);
+    render (audio, progress);
 }
 
-void HostedChannel::renderDouble (juce::AudioBuffer<double>& audio)
+void HostedChannel::renderDouble (juce::AudioBuffer<double>& audio, const Progress& progress)
 {
-    render (audio);
+    render (audio, progress);
+}
+
+std::optional<std::uint32_t> HostedChannel::dnaSeed()
+{
+    // The host's saved state wraps the component's own state, base64-encoded, in XML.
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const auto hostState = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    if (hostState == nullptr)
+        return std::nullopt;
+    const auto* component = hostState->getChildByName ("IComponent");
+    juce::MemoryBlock channelState;
+    if (component == nullptr || ! channelState.fromBase64Encoding (component->getAllSubText()))
+        return std::nullopt;
+    const std::string raw (static_cast<const char*> (channelState.getData()), channelState.getSize());
+    const auto at = raw.find ("dnaSeed=\"");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return static_cast<std::uint32_t> (std::strtoull (raw.c_str() + at + 9, nullptr, 10));
 }
 } // namespace brint::quorin47::render

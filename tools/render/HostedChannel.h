@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,9 +30,15 @@ public:
     // Sets a mono or stereo layout on both sides and the precision, then prepares the plug-in.
     bool prepare (int channels, bool doublePrecision, juce::String& error);
 
+    // Called now and then during a render with the share done, 0 to 1.
+    using Progress = std::function<void (double)>;
+
     // Processes a whole buffer in place, in blocks of the prepared size, in the given precision.
-    void renderFloat (juce::AudioBuffer<float>& audio);
-    void renderDouble (juce::AudioBuffer<double>& audio);
+    void renderFloat (juce::AudioBuffer<float>& audio, const Progress& progress = {});
+    void renderDouble (juce::AudioBuffer<double>& audio, const Progress& progress = {});
+
+    // The channel's DNA seed as its saved state tells it, or nothing when it cannot be read.
+    std::optional<std::uint32_t> dnaSeed();
 
     ~HostedChannel();
 
@@ -39,7 +46,7 @@ private:
     HostedChannel() = default;
 
     template <typename Sample>
-    void render (juce::AudioBuffer<Sample>& audio);
+    void render (juce::AudioBuffer<Sample>& audio, const Progress& progress);
 
     juce::AudioPluginFormatManager formats;
     juce::PluginDescription pluginDescription;

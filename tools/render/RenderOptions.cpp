@@ -29,20 +29,25 @@ juce::String RenderOptions::usage()
 {
     return "usage: quorin47-render [--plugin BUNDLE] [--input IN.wav] [--output OUT.wav]\n"
            "                       [--set IDENTIFIER=VALUE]... [--rate HZ] [--block SAMPLES] [--double]\n"
+           "       quorin47-render [--plugin BUNDLE] [--demo-folder FOLDER] [--rate HZ] [--block SAMPLES] [--double]\n"
            "Renders a WAV file (or built-in material) through the plug-in and prints what the host sees.\n"
+           "Without --input and --output it runs the demo: built-in material through two channels at\n"
+           "several drive settings, WAV files, a table of levels and distortion, and a PNG plot.\n"
            "  --plugin   the .vst3 bundle (default: ~/.vst3/Quorin47 Channel.vst3)\n"
            "  --input    a mono or stereo WAV file; without it, built-in test material is used\n"
            "  --output   where to write the processed WAV file (never the input)\n"
            "  --set      a parameter's plain value, e.g. drive=6 or referenceLevel=\"-16 dBFS\"\n"
            "  --rate     sample rate of the built-in material (a file keeps its own rate)\n"
            "  --block    host block size, 1 to 8192 (default 512)\n"
-           "  --double   process in double precision\n";
+           "  --double   process in double precision\n"
+           "  --demo-folder  where the demo writes its files (default ./quorin47-demo)\n";
 }
 
 std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& arguments, juce::String& error)
 {
     RenderOptions options;
     options.plugin = defaultPluginLocation();
+    options.demoFolder = juce::File::getCurrentWorkingDirectory().getChildFile ("quorin47-demo");
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -65,6 +70,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& argu
             options.input = fileFromArgument (arguments[++i]);
         else if (argument == "--output")
             options.output = fileFromArgument (arguments[++i]);
+        else if (argument == "--demo-folder")
+            options.demoFolder = fileFromArgument (arguments[++i]);
         else if (argument == "--set")
         {
             const auto assignment = arguments[++i];

@@ -12,8 +12,9 @@ namespace brint::quorin47::render
 struct RenderOptions
 {
     juce::File plugin;
-    juce::File input;                                                   // none: the built-in material
-    juce::File output;                                                  // none: nothing is written
+    juce::File input;      // none: the built-in material
+    juce::File output;     // none: nothing is written (with no input either: the demo)
+    juce::File demoFolder; // where the demo writes
     std::vector<std::pair<juce::String, juce::String>> parameterValues; // identifier, value text
     std::optional<double> sampleRate;
     int blockSize = 512;

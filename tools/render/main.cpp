@@ -1,6 +1,7 @@
 // quorin47-render: the offline host. Loads the built VST3 module through JUCE's hosting code,
 // renders a WAV file or built-in material through it and prints what a host sees.
 #include "BuiltInMaterial.h"
+#include "Demo.h"
 #include "HostedChannel.h"
 #include "RenderOptions.h"
 #include "SignalLevels.h"
@@ -68,6 +69,15 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (options->input == juce::File() && options->output == juce::File())
+    {
+        if (! options->parameterValues.empty())
+            return fail ("--set needs --input or --output; the demo sets its own values", usageFailure);
+        const DemoOptions demo{ options->plugin, options->demoFolder, options->sampleRate.value_or (48000.0),
+                                options->blockSize, options->doublePrecision };
+        return runDemo (demo, error) ? 0 : fail (error, runFailure);
+    }
 
     // The input is read (and the output checked) before the plug-in loads, so a bad path fails fast.
     LoadedAudio audio;

@@ -1,0 +1,104 @@
+// The whole channel as the host runs it: real-time factor of one stereo instance with 512-sample
+// blocks, side by side with the two oversamplers alone (up and down, no model) on the same
+// buffers, and 64 instances processing in turn as in a large session.
+#include "core/ChannelProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+using brint::quorin47::ChannelProcessor;
+
+namespace
+{
+constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> programBlock (int index)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const double t = (index * blockSize + i) / 48000.0;
+            buffer.setSample (c, i, static_cast<float> (0.25 * std::sin (2.0 * 3.14159265 * 220.0 * t + c)
+                                                        + 0.1 * std::sin (2.0 * 3.14159265 * 1870.0 * t)));
+        }
+    return buffer;
+}
+
+// Seconds of audio per second of processing.
+void reportRealTimeFactor (benchmark::State& state, double rate, int instances = 1)
+{
+    state.counters["realtime_x"] = benchmark::Counter (blockSize / rate * instances, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void channel (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    ChannelProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    auto source = programBlock (0), buffer = source;
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, rate);
+}
+
+void oversamplersAlone (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
+    juce::dsp::Oversampling<float> oversampler (2, exponent, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    oversampler.initProcessing (blockSize);
+    auto source = programBlock (0), buffer = source;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        juce::dsp::AudioBlock<float> block (buffer);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, rate);
+}
+
+void sessionOf64Channels (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    std::vector<std::unique_ptr<ChannelProcessor>> channels;
+    for (int i = 0; i < 64; ++i)
+    {
+        channels.push_back (std::make_unique<ChannelProcessor>());
+        channels.back()->prepareToPlay (rate, blockSize);
+    }
+    auto source = programBlock (0), buffer = source;
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+        for (auto& processor : channels)
+        {
+            buffer.makeCopyOf (source, true);
+            processor->processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+    reportRealTimeFactor (state, rate, 64);
+}
+} // namespace
+
+BENCHMARK (channel)->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (oversamplersAlone)->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (sessionOf64Channels)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
