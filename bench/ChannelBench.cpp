@@ -20,8 +20,9 @@ juce::AudioBuffer<float> programBlock (int index)
         for (int i = 0; i < blockSize; ++i)
         {
             const double t = (index * blockSize + i) / 48000.0;
-            buffer.setSample (c, i, static_cast<float> (0.25 * std::sin (2.0 * 3.14159265 * 220.0 * t + c)
-                                                        + 0.1 * std::sin (2.0 * 3.14159265 * 1870.0 * t)));
+            buffer.setSample (c, i,
+                              static_cast<float> (0.25 * std::sin (2.0 * 3.14159265 * 220.0 * t + c) +
+                                                  0.1 * std::sin (2.0 * 3.14159265 * 1870.0 * t)));
         }
     return buffer;
 }
@@ -29,7 +30,8 @@ juce::AudioBuffer<float> programBlock (int index)
 // Seconds of audio per second of processing.
 void reportRealTimeFactor (benchmark::State& state, double rate, int instances = 1)
 {
-    state.counters["realtime_x"] = benchmark::Counter (blockSize / rate * instances, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter (blockSize / rate * instances, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void channel (benchmark::State& state)
@@ -52,7 +54,8 @@ void oversamplersAlone (benchmark::State& state)
 {
     const double rate = static_cast<double> (state.range (0));
     const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
-    juce::dsp::Oversampling<float> oversampler (2, exponent, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    juce::dsp::Oversampling<float> oversampler (2, exponent, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                true, true);
     oversampler.initProcessing (blockSize);
     auto source = programBlock (0), buffer = source;
     for (auto _ : state)

@@ -1,7 +1,10 @@
 #include "dsp/AmplifierBModel.h"
 
+#include "dsp/StagePair.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace brint::quorin47
 {
@@ -98,6 +101,13 @@ void AmplifierBModel::advance()
 template <typename Sample>
 void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, int numSamples)
 {
+#if QUORIN47_STAGE_PAIR
+    if (numChannels >= 2)
+    {
+        processPair (channels[0], channels[1], numSamples);
+        return;
+    }
+#endif
     const int shaped = std::clamp (numChannels, 0, 2);
     // Both channels share the gain pair; it only needs dividing again while a ramp moves it.
     const auto scales = [this] (double& in, double& out)
@@ -138,6 +148,75 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
         advance();
     }
 }
+
+#if QUORIN47_STAGE_PAIR
+// The stereo case: both channels in one pair of SSE2 lanes, sample for sample the same as above.
+template <typename Sample>
+void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
+{
+    const auto scales = [this] (__m128d& in, __m128d& out)
+    {
+        const double rg = std::max (referenceGain.current, minimumGain);
+        const double dg = std::max (driveGain.current, minimumGain);
+        in = _mm_set1_pd (dg / rg);
+        out = _mm_set1_pd (rg / dg);
+    };
+    __m128d inputScale, outputScale;
+    scales (inputScale, outputScale);
+
+    const __m128d limit = _mm_set1_pd (inputLimit), negativeLimit = _mm_set1_pd (-inputLimit), zero = _mm_setzero_pd();
+    std::optional<StagePair> active (banks[static_cast<std::size_t> (activeBank)]), incoming;
+    if (crossfading)
+        incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
+        {
+            referenceGain.next();
+            driveGain.next();
+            scales (inputScale, outputScale);
+        }
+
+        __m128d x = _mm_set_pd (static_cast<double> (right[i]), static_cast<double> (left[i]));
+        const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (x, x), zero);
+        x = _mm_and_pd (finite, _mm_min_pd (_mm_max_pd (x, negativeLimit), limit));
+        const __m128d u = _mm_mul_pd (x, inputScale);
+
+        __m128d y = active->step (u);
+        if (crossfading)
+        {
+            const __m128d y2 = incoming->step (u);
+            const double weight = static_cast<double> (crossfadePosition) / static_cast<double> (crossfadeLength);
+            y = _mm_add_pd (y, _mm_mul_pd (_mm_sub_pd (y2, y), _mm_set1_pd (weight)));
+        }
+        double out[2];
+        _mm_storeu_pd (out, _mm_mul_pd (y, outputScale));
+        left[i] = static_cast<Sample> (out[0]);
+        right[i] = static_cast<Sample> (out[1]);
+
+        // Ending a crossfade swaps banks and may build and start the next: the banks in memory
+        // must be current for that, and the pairs are taken afresh after it.
+        if (crossfading && crossfadePosition + 1 >= crossfadeLength)
+        {
+            active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
+            incoming->storeMemories (banks[static_cast<std::size_t> (1 - activeBank)]);
+            advance();
+            active.emplace (banks[static_cast<std::size_t> (activeBank)]);
+            incoming.reset();
+            if (crossfading)
+                incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
+        }
+        else
+        {
+            advance();
+        }
+    }
+    active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
+    if (crossfading)
+        incoming->storeMemories (banks[static_cast<std::size_t> (1 - activeBank)]);
+}
+#endif
 
 void AmplifierBModel::process (float* const* channels, int numChannels, int numSamples)
 {

@@ -42,6 +42,8 @@ public:
 private:
     template <typename Sample>
     void processSamples (Sample* const* channels, int numChannels, int numSamples);
+    template <typename Sample>
+    void processPair (Sample* left, Sample* right, int numSamples);
 
     void rebuildBanks();
     void scheduleCoefficientChange();

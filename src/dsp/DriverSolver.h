@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace brint::quorin47
 {
@@ -18,6 +20,37 @@ namespace brint::quorin47
 // - the iteration stops once the next Newton correction, which shrinks quadratically, is
 //   certain to be below 1e-15 instead of waiting for a step that changes nothing.
 // It stays within 1e-12 of the plain six-step iteration that stops on an unchanged estimate.
+// exp (x) for 0 <= x <= 700 to within two units in the last place: x = k ln2 + r with |r| at most
+// ln2 / 2, exp (r) by its Taylor series to r^13 / 13!, then scaled by 2^k. Written out here so that
+// the two-channel form (StagePair) can take exactly the same steps and give the same bits.
+inline constexpr double exponentialLog2e = 1.4426950408889634;
+inline constexpr double exponentialLn2High = 6.93147180369123816490e-01; // trailing zeros: k ln2High is exact
+inline constexpr double exponentialLn2Low = 1.90821492927058770002e-10;
+inline constexpr double exponentialSeries[] = { 1.0 / 6227020800.0,
+                                                1.0 / 479001600.0,
+                                                1.0 / 39916800.0,
+                                                1.0 / 3628800.0,
+                                                1.0 / 362880.0,
+                                                1.0 / 40320.0,
+                                                1.0 / 5040.0,
+                                                1.0 / 720.0,
+                                                1.0 / 120.0,
+                                                1.0 / 24.0,
+                                                1.0 / 6.0,
+                                                0.5,
+                                                1.0,
+                                                1.0 };
+
+inline double exponential (double x)
+{
+    const double k = std::nearbyint (x * exponentialLog2e);
+    const double r = (x - k * exponentialLn2High) - k * exponentialLn2Low;
+    double sum = exponentialSeries[0];
+    for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
+        sum = sum * r + exponentialSeries[i];
+    return std::ldexp (sum, static_cast<int> (k));
+}
+
 // What the solver derives from a stage's components, worked out once when the stage is built.
 struct DriverConstants
 {
@@ -89,7 +122,7 @@ inline double solveDriver (double x, const DriverConstants& c)
         }
         else
         {
-            const double grown = std::exp (std::abs (e));
+            const double grown = exponential (std::min (std::abs (e), 700.0));
             const double shrunk = 1.0 / grown;
             sinhMinusE = std::copysign (0.5 * (grown - shrunk) - std::abs (e), e);
             coshMinusOne = 0.5 * (grown + shrunk) - 1.0;

@@ -258,3 +258,44 @@ TEST (AmplifierModel, SettingsBeforePrepareAreOnlyStored)
     EXPECT_EQ (model.driveSmoother().remaining, 0u);
     EXPECT_FALSE (model.isCrossfading());
 }
+
+TEST (AmplifierModel, StereoGivesWhatEachChannelGivesAlone)
+{
+    // The stereo path steps both channels together; it must give the very same bits as the
+    // channel-by-channel path, through ramps and crossfades.
+    constexpr double rate = 96000.0;
+    const auto start = settingsWith (-18.0, 3.0, 0.5, 21);
+    AmplifierBModel stereo, mono;
+    stereo.prepare (rate, start);
+    mono.prepare (rate, start);
+    auto rightStage = stereo.bank (0).stages[1];
+
+    StereoBuffer<double> both (4096);
+    both.fillSine (1500.0, 0.9, rate);
+    for (std::size_t i = 0; i < both.left.size(); i += 97)
+        both.left[i] = 40.0; // some samples deep into the limit
+    std::vector<double> left = both.left, right = both.right;
+    double* leftOnly[] = { left.data() };
+
+    const DspSettings changes[] = { start, settingsWith (-16.0, 12.0, 0.5, 21), settingsWith (-16.0, 12.0, 0.9, 22),
+                                    settingsWith (-20.0, -6.0, 0.1, 23) };
+    for (std::size_t block = 0; block < 4; ++block)
+    {
+        stereo.setParameters (changes[block]);
+        mono.setParameters (changes[block]);
+        double* pair[] = { both.left.data() + block * 1024, both.right.data() + block * 1024 };
+        leftOnly[0] = left.data() + block * 1024;
+        stereo.process (pair, 2, 1024);
+        mono.process (leftOnly, 1, 1024);
+    }
+    for (std::size_t i = 0; i < left.size(); ++i)
+        ASSERT_TRUE (same (both.left[i], left[i])) << i;
+
+    // The right channel over the first block, where nothing moves, by hand.
+    const double scale = std::pow (10.0, 3.0 / 20.0) / std::pow (10.0, -18.0 / 20.0);
+    for (std::size_t i = 0; i < 1024; ++i)
+    {
+        const double expected = rightStage.step (std::clamp (right[i], -64.0, 64.0) * scale) * (1.0 / scale);
+        ASSERT_NEAR (both.right[i], expected, 1e-15) << i;
+    }
+}

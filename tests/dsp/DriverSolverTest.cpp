@@ -74,7 +74,8 @@ TEST (DriverSolver, FastFormStaysWithinOnePicoOfTheLiteralSolver)
 {
     using brint::quorin47::testing::literalSolveDriver;
     double worst = 0.0;
-    const auto compare = [&worst] (double u, double headroom, double asymmetry) {
+    const auto compare = [&worst] (double u, double headroom, double asymmetry)
+    {
         const double fast = solveDriver (u, headroom, k, asymmetry);
         const double literal = literalSolveDriver (u, headroom, k, asymmetry);
         worst = std::max (worst, std::abs (fast - literal));
@@ -100,4 +101,13 @@ TEST (DriverSolver, FastFormStaysWithinOnePicoOfTheLiteralSolver)
     for (double u = -70.0; u <= 70.0; u += 0.000731)
         ASSERT_TRUE (compare (u, B, d)) << u;
     std::printf ("largest difference from the literal solver: %.3g\n", worst);
+}
+
+TEST (DriverSolver, ExponentialIsAccurate)
+{
+    for (double x = 0.0; x <= 700.0; x += 0.0137)
+    {
+        const double expected = std::exp (x);
+        ASSERT_NEAR (brint::quorin47::exponential (x), expected, 4.5e-16 * expected) << x;
+    }
 }

@@ -1,0 +1,204 @@
+#include "dsp/StagePair.h"
+
+#if QUORIN47_STAGE_PAIR
+namespace brint::quorin47
+{
+namespace
+{
+inline __m128d select (__m128d mask, __m128d whenSet, __m128d otherwise)
+{
+    return _mm_or_pd (_mm_and_pd (mask, whenSet), _mm_andnot_pd (mask, otherwise));
+}
+
+inline __m128d absolute (__m128d x)
+{
+    return _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+}
+
+inline __m128d withSignOf (__m128d magnitude, __m128d sign)
+{
+    const __m128d signBit = _mm_set1_pd (-0.0);
+    return _mm_or_pd (_mm_andnot_pd (signBit, magnitude), _mm_and_pd (signBit, sign));
+}
+
+inline __m128d clampPair (__m128d x, __m128d low, __m128d high)
+{
+    // As std::clamp: a NaN stays NaN.
+    const __m128d below = _mm_cmplt_pd (x, low), above = _mm_cmpgt_pd (x, high);
+    return select (below, low, select (above, high, x));
+}
+
+__m128d maskOf (bool left, bool right)
+{
+    return _mm_castsi128_pd (_mm_set_epi64x (right ? -1 : 0, left ? -1 : 0));
+}
+} // namespace
+
+__m128d exponentialPair (__m128d x)
+{
+    // As exponential() in DriverSolver.h, lane by lane.
+    const __m128d log2e = _mm_set1_pd (exponentialLog2e);
+    const __m128d ln2High = _mm_set1_pd (exponentialLn2High), ln2Low = _mm_set1_pd (exponentialLn2Low);
+    const __m128d k = _mm_cvtepi32_pd (_mm_cvtpd_epi32 (_mm_mul_pd (x, log2e))); // rounded to nearest
+    __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, ln2High)), _mm_mul_pd (k, ln2Low));
+
+    const auto& inverseFactorials = exponentialSeries;
+    __m128d sum = _mm_set1_pd (inverseFactorials[0]);
+    for (std::size_t i = 1; i < std::size (inverseFactorials); ++i)
+        sum = _mm_add_pd (_mm_mul_pd (sum, r), _mm_set1_pd (inverseFactorials[i]));
+
+    // 2^k built in the exponent bits; k >= 0 here.
+    const __m128i k32 = _mm_cvtpd_epi32 (k);
+    const __m128i k64 = _mm_shuffle_epi32 (k32, _MM_SHUFFLE (3, 1, 2, 0));
+    const __m128i kBits = _mm_slli_epi64 (_mm_and_si128 (k64, _mm_set_epi32 (0, -1, 0, -1)), 52);
+    return _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (sum), kBits));
+}
+
+StagePair::StagePair (const CoefficientBank& bank)
+{
+    const auto& a = bank.stages[0];
+    const auto& b = bank.stages[1];
+    lowGain = pair (a.inputLowPass.gain, b.inputLowPass.gain);
+    lowFeedback = pair (a.inputLowPass.feedback, b.inputLowPass.feedback);
+    lowIn = pair (a.inputLowPass.lastInput, b.inputLowPass.lastInput);
+    lowOut = pair (a.inputLowPass.lastOutput, b.inputLowPass.lastOutput);
+    dcGain = pair (a.outputDcBlock.gain, b.outputDcBlock.gain);
+    dcFeedback = pair (a.outputDcBlock.feedback, b.outputDcBlock.feedback);
+    dcIn = pair (a.outputDcBlock.lastInput, b.outputDcBlock.lastInput);
+    dcOut = pair (a.outputDcBlock.lastOutput, b.outputDcBlock.lastOutput);
+    lowHighPass = maskOf (a.inputLowPass.highPassOutput, b.inputLowPass.highPassOutput);
+    dcHighPass = maskOf (a.outputDcBlock.highPassOutput, b.outputDcBlock.highPassOutput);
+
+    const auto& da = a.driver;
+    const auto& db = b.driver;
+    headroom = pair (da.headroom, db.headroom);
+    asymmetry = pair (da.asymmetry, db.asymmetry);
+    limit = pair (da.limit, db.limit);
+    inverseHeadroom = pair (da.inverseHeadroom, db.inverseHeadroom);
+    startLimit = pair (da.startLimit, db.startLimit);
+    sinhWeight = pair (da.sinhWeight, db.sinhWeight);
+    coshWeight = pair (da.coshWeight, db.coshWeight);
+    curvatureWeight = pair (da.curvatureWeight, db.curvatureWeight);
+    asymmetryCurvature = pair (da.asymmetryCurvature, db.asymmetryCurvature);
+}
+
+void StagePair::storeMemories (CoefficientBank& bank) const
+{
+    double values[2];
+    const auto put = [&values] (__m128d v, double& left, double& right)
+    {
+        _mm_storeu_pd (values, v);
+        left = values[0];
+        right = values[1];
+    };
+    auto& a = bank.stages[0];
+    auto& b = bank.stages[1];
+    put (lowIn, a.inputLowPass.lastInput, b.inputLowPass.lastInput);
+    put (lowOut, a.inputLowPass.lastOutput, b.inputLowPass.lastOutput);
+    put (dcIn, a.outputDcBlock.lastInput, b.outputDcBlock.lastInput);
+    put (dcOut, a.outputDcBlock.lastOutput, b.outputDcBlock.lastOutput);
+}
+
+__m128d StagePair::step (__m128d x)
+{
+    const __m128d low = _mm_add_pd (_mm_mul_pd (lowGain, _mm_add_pd (x, lowIn)), _mm_mul_pd (lowFeedback, lowOut));
+    lowIn = x;
+    lowOut = low;
+    const __m128d v = select (lowHighPass, _mm_sub_pd (x, low), low);
+
+    const __m128d w = solve (v);
+
+    const __m128d dcLow = _mm_add_pd (_mm_mul_pd (dcGain, _mm_add_pd (w, dcIn)), _mm_mul_pd (dcFeedback, dcOut));
+    dcIn = w;
+    dcOut = dcLow;
+    return select (dcHighPass, _mm_sub_pd (w, dcLow), dcLow);
+}
+
+__m128d StagePair::solve (__m128d x) const
+{
+    const __m128d one = _mm_set1_pd (1.0), zero = _mm_setzero_pd();
+    const __m128d sharpness = _mm_set1_pd (DriverConstants::sharpness);
+    const __m128d inputLimit = _mm_set1_pd (64.0);
+
+    const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (x, x), zero); // false for NaN and infinities
+    const __m128d target = _mm_and_pd (finite, clampPair (x, _mm_sub_pd (zero, inputLimit), inputLimit));
+    const __m128d negativeLimit = _mm_sub_pd (zero, limit);
+
+    __m128d y = clampPair (target, negativeLimit, limit);
+    {
+        const __m128d d = _mm_mul_pd (target, inverseHeadroom);
+        const __m128d d2 = _mm_mul_pd (d, d);
+        const __m128d closer =
+            _mm_add_pd (target, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (headroom, asymmetry), d), d),
+                                            _mm_add_pd (one, d2)));
+        y = select (_mm_cmple_pd (absolute (target), startLimit), closer, y);
+    }
+
+    const __m128d allSet = _mm_castsi128_pd (_mm_set1_epi32 (-1));
+    __m128d running = allSet;
+    for (int i = 0; i < 6; ++i)
+    {
+        const __m128d d = _mm_mul_pd (y, inverseHeadroom);
+        const __m128d e = _mm_mul_pd (sharpness, d);
+        const __m128d d2 = _mm_mul_pd (d, d);
+        const __m128d q = _mm_add_pd (one, d2);
+        const __m128d magnitude = absolute (e);
+        const __m128d e2 = _mm_mul_pd (e, e);
+
+        // Series for |E| <= 1, one exp for both hyperbolic functions above: each worked out only
+        // when a lane needs it.
+        const __m128d small = _mm_cmple_pd (magnitude, one);
+        const int smallLanes = _mm_movemask_pd (small);
+        __m128d sinhMinusE = zero, coshMinusOne = zero;
+        if (smallLanes != 0)
+        {
+            const auto term = [&e2] (double divisor, __m128d rest)
+            { return _mm_add_pd (_mm_set1_pd (1.0), _mm_mul_pd (_mm_mul_pd (e2, _mm_set1_pd (1.0 / divisor)), rest)); };
+            sinhMinusE = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (e, e2), _mm_set1_pd (1.0 / 6.0)),
+                                     term (20.0, term (42.0, term (72.0, term (110.0, one)))));
+            coshMinusOne = _mm_mul_pd (_mm_mul_pd (e2, _mm_set1_pd (0.5)),
+                                       term (12.0, term (30.0, term (56.0, term (90.0, one)))));
+        }
+        if (smallLanes != 3)
+        {
+            const __m128d grown = exponentialPair (_mm_min_pd (magnitude, _mm_set1_pd (700.0)));
+            const __m128d shrunk = _mm_div_pd (one, grown);
+            const __m128d sinhLarge =
+                withSignOf (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_sub_pd (grown, shrunk)), magnitude), e);
+            const __m128d coshLarge = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (grown, shrunk)), one);
+            sinhMinusE = select (small, sinhMinusE, sinhLarge);
+            coshMinusOne = select (small, coshMinusOne, coshLarge);
+        }
+
+        const __m128d residualTimesQ =
+            _mm_sub_pd (_mm_mul_pd (q, _mm_sub_pd (_mm_add_pd (y, _mm_mul_pd (sinhWeight, sinhMinusE)), target)),
+                        _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (headroom, asymmetry), d), d));
+        const __m128d q2 = _mm_mul_pd (q, q);
+        __m128d slopeTimesQ2 = _mm_sub_pd (_mm_mul_pd (q2, _mm_add_pd (one, _mm_mul_pd (coshWeight, coshMinusOne))),
+                                           _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), asymmetry), d));
+        const __m128d floorSlope = _mm_mul_pd (_mm_set1_pd (0.25), q2);
+        slopeTimesQ2 = select (_mm_cmplt_pd (slopeTimesQ2, floorSlope), floorSlope, slopeTimesQ2);
+
+        const __m128d unbounded = _mm_sub_pd (y, _mm_div_pd (_mm_mul_pd (residualTimesQ, q), slopeTimesQ2));
+        const __m128d bounded = _mm_or_pd (_mm_cmplt_pd (unbounded, negativeLimit), _mm_cmpgt_pd (unbounded, limit));
+        const __m128d next = clampPair (unbounded, negativeLimit, limit);
+        const __m128d change = _mm_sub_pd (next, y);
+        const __m128d unchanged =
+            _mm_andnot_pd (_mm_or_pd (_mm_cmplt_pd (change, zero), _mm_cmpgt_pd (change, zero)), allSet);
+
+        y = select (running, next, y);
+
+        const __m128d curvature =
+            _mm_add_pd (_mm_mul_pd (curvatureWeight, _mm_add_pd (coshMinusOne, one)), asymmetryCurvature);
+        const __m128d converged =
+            _mm_andnot_pd (bounded, _mm_cmplt_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (curvature, change), change), q2),
+                                                  _mm_mul_pd (_mm_set1_pd (2.0e-15), slopeTimesQ2)));
+        running = _mm_andnot_pd (_mm_or_pd (unchanged, converged), running);
+        if (_mm_movemask_pd (running) == 0)
+            break;
+    }
+    // A result that is not finite becomes 0.
+    return _mm_and_pd (_mm_cmpeq_pd (_mm_sub_pd (y, y), zero), y);
+}
+} // namespace brint::quorin47
+#endif
