@@ -3,6 +3,7 @@
 #include "core/ParameterLayout.h"
 #include "core/StateKeys.h"
 #include "registry/ConsoleRegistry.h"
+#include "ui/ChannelEditor.h"
 
 namespace brint::quorin47
 {
@@ -53,7 +54,7 @@ const juce::String ChannelProcessor::getName() const
 
 juce::AudioProcessorEditor* ChannelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new ChannelEditor (*this);
 }
 
 const juce::String ChannelProcessor::getProgramName (int index)

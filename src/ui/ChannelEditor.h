@@ -1,0 +1,50 @@
+#pragma once
+
+#include "registry/SlotHandle.h"
+#include "ui/ConsoleLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace brint::quorin47
+{
+class ChannelProcessor;
+
+// The window of one console channel: the three parameters, the console identity, a signal lamp
+// and the console registry's status line, refreshed about twelve times a second.
+class ChannelEditor final : public juce::AudioProcessorEditor, private juce::Timer
+{
+public:
+    explicit ChannelEditor (ChannelProcessor& owner);
+    ~ChannelEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    static constexpr int defaultWidth = 720, defaultHeight = 410;
+    static constexpr int minimumWidth = 576, minimumHeight = 328;
+    static constexpr int maximumWidth = 1440, maximumHeight = 820;
+    static constexpr int timerIntervalMs = 83;
+
+    // The status line for a census of the channel's console.
+    static juce::String statusText (const ConsoleCensus& census);
+
+private:
+    void timerCallback() override;
+    void commitConsoleId();
+
+    ChannelProcessor& processor;
+    plugin::ConsoleLookAndFeel consoleLookAndFeel;
+    juce::Slider driveSlider, dnaSlider;
+    juce::ComboBox referenceLevelBox;
+    juce::TextEditor consoleIdEditor;
+    juce::Slider channelSlider;
+    juce::TextButton autoAssignButton{ "AUTO ASSIGN" };
+    juce::Label driveCaption, dnaCaption, referenceLevelCaption, consoleIdCaption, channelCaption, statusLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> driveAttachment, dnaAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> referenceLevelAttachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelEditor)
+};
+} // namespace brint::quorin47
