@@ -16,12 +16,6 @@ void describe (juce::Component& component, const juce::String& title, const juce
     component.setTitle (title);
     component.setDescription (description);
 }
-
-juce::String statusText (const ConsoleCensus& census)
-{
-    return "CURRENT SUMMING ENGINE  |  " + juce::String (census.channels) + " channel(s) on console  |  registry " +
-           (census.shared ? "shared" : "local");
-}
 } // namespace
 
 ChannelEditor::ChannelEditor (ChannelProcessor& owner)
@@ -96,6 +90,12 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
         processor.parameters, parameterIds::referenceLevel, referenceLevelBox);
 
     startTimer (timerIntervalMs);
+}
+
+juce::String ChannelEditor::statusText (const ConsoleCensus& census)
+{
+    return "CURRENT SUMMING ENGINE  |  " + juce::String (census.channels) + " channel(s) on console  |  registry " +
+           (census.shared ? "shared" : "local");
 }
 
 ChannelEditor::~ChannelEditor()

@@ -1,0 +1,164 @@
+#include "EditorFixture.h"
+#include "registry/ConsoleRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace brint::quorin47;
+using brint::quorin47::testing::EditorFixture;
+
+TEST (EditorBehaviour, StatusLineText)
+{
+    EXPECT_EQ (ChannelEditor::statusText ({ 3, 0, 0, 0.0f, true }),
+               "CURRENT SUMMING ENGINE  |  3 channel(s) on console  |  registry shared");
+    EXPECT_EQ (ChannelEditor::statusText ({ 1, 2, 5, 0.5f, false }),
+               "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry local");
+    EXPECT_EQ (ChannelEditor::statusText ({ 0, 0, 0, 0.0f, true }),
+               "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared");
+}
+
+TEST (EditorBehaviour, StatusLineFollowsTheRegistryOnTheTimer)
+{
+    EditorFixture f;
+    f.processor.setConsoleId ("StatusTicks");
+    auto& status = f.titledAs<juce::Label> ("Console status");
+    EXPECT_EQ (status.getText(), ""); // empty until the first tick
+
+    // Not prepared: no live slot, so the channel does not count itself.
+    EditorFixture::letTimersFire (200);
+    EXPECT_EQ (status.getText(), "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared");
+
+    f.processor.prepareToPlay (48000.0, 256);
+    EditorFixture::letTimersFire (200);
+    EXPECT_EQ (status.getText(), "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry shared");
+}
+
+TEST (EditorBehaviour, ConsoleIdCommitShowsTheStoredIdentifier)
+{
+    EditorFixture f;
+    auto& field = f.titledAs<juce::TextEditor> ("Console ID");
+    EXPECT_EQ (field.getText(), "A");
+
+    field.setText ("   Mix Bus   ", juce::dontSendNotification);
+    ASSERT_TRUE (field.onReturnKey != nullptr);
+    field.onReturnKey();
+    EXPECT_EQ (field.getText(), "Mix Bus");
+    EXPECT_EQ (f.processor.getConsoleId(), "Mix Bus");
+
+    field.setText ("", juce::dontSendNotification);
+    ASSERT_TRUE (field.onFocusLost != nullptr);
+    field.onFocusLost();
+    EXPECT_EQ (field.getText(), "A");
+
+    field.setText ("ABCDEFGHIJKLMNOPQRSTUVWXYZ", juce::dontSendNotification);
+    field.onReturnKey();
+    EXPECT_EQ (field.getText(), "ABCDEFGHIJKLMNOP");
+}
+
+TEST (EditorBehaviour, ChannelSliderAndAutoAssign)
+{
+    // Channels 1, 2 and 4 hold slots on this console; the edited channel sits on 9.
+    ChannelProcessor one, two, four;
+    for (auto [channel, number] : { std::pair{ &one, 1u }, { &two, 2u }, { &four, 4u } })
+    {
+        channel->setConsoleId ("SliderConsole");
+        channel->setLogicalId (number);
+        channel->prepareToPlay (48000.0, 64);
+    }
+    EditorFixture f;
+    f.processor.setConsoleId ("SliderConsole");
+    f.processor.prepareToPlay (48000.0, 64);
+    auto& slider = f.titledAs<juce::Slider> ("Channel Number");
+    EXPECT_EQ (slider.getValue(), 1.0);
+    EXPECT_EQ (slider.getMinimum(), 1.0);
+    EXPECT_EQ (slider.getMaximum(), 64.0);
+    EXPECT_EQ (slider.getInterval(), 1.0);
+
+    slider.setValue (9.0, juce::sendNotificationSync); // as a user drags it: the processor follows
+    EXPECT_EQ (f.processor.getLogicalId(), 9u);
+
+    // AUTO ASSIGN picks 3 and sets the slider without its callback running setLogicalId again.
+    int valueChanges = 0;
+    const auto original = slider.onValueChange;
+    slider.onValueChange = [&]
+    {
+        ++valueChanges;
+        original();
+    };
+    auto& button = f.titledAs<juce::TextButton> ("Auto Assign Channel");
+    ASSERT_TRUE (button.onClick != nullptr);
+    button.onClick();
+    EXPECT_EQ (f.processor.getLogicalId(), 3u);
+    EXPECT_EQ (slider.getValue(), 3.0);
+    EXPECT_EQ (valueChanges, 0);
+}
+
+TEST (EditorBehaviour, AttachmentsFollowTheHost)
+{
+    EditorFixture f;
+    auto& drive = f.titledAs<juce::Slider> ("Amplifier B Drive");
+    auto& dna = f.titledAs<juce::Slider> ("Channel DNA");
+    auto& level = f.titledAs<juce::ComboBox> ("Operating Level");
+    EXPECT_EQ (drive.getTextFromValue (drive.getValue()), "0.00 dB");
+    EXPECT_EQ (dna.getTextFromValue (dna.getValue()), "35.0 %");
+    EXPECT_EQ (level.getText(), "-18 dBFS");
+
+    f.processor.parameters.getParameter ("drive")->setValueNotifyingHost (0.75f);
+    f.processor.parameters.getParameter ("dnaAmount")->setValueNotifyingHost (0.6f);
+    f.processor.parameters.getParameter ("referenceLevel")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (drive.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (dna.getValue(), 60.0);
+    EXPECT_EQ (level.getText(), "-16 dBFS");
+
+    // And the other way round.
+    drive.setValue (-3.5, juce::sendNotificationSync);
+    EXPECT_EQ (f.processor.parameters.getRawParameterValue ("drive")->load(), -3.5f);
+    EXPECT_TRUE (drive.isDoubleClickReturnEnabled());
+    EXPECT_EQ (drive.getDoubleClickReturnValue(), 0.0);
+    EXPECT_EQ (dna.getDoubleClickReturnValue(), 35.0);
+}
+
+TEST (EditorBehaviour, TitlesAndDescriptions)
+{
+    EditorFixture f;
+    EXPECT_EQ (f.editor->getTitle(), "Quorin47 Channel editor");
+    EXPECT_EQ (f.editor->getDescription(), "Channel current-driver controls and console routing status");
+    const std::pair<const char*, const char*> expected[] = {
+        { "Amplifier B Drive", "Amplifier B operating-point drive in decibels" },
+        { "Channel DNA", "Deterministic component-tolerance amount in percent" },
+        { "Operating Level", "Nominal digital operating-level selector" },
+        { "Console ID", "Shared logical console identifier, up to sixteen characters" },
+        { "Channel Number", "Logical channel number from one to sixty-four" },
+        { "Auto Assign Channel", "Choose the first unused channel number on this console" },
+        { "Console status", "Shared registry connection and active-channel status" },
+    };
+    for (const auto& [title, description] : expected)
+        EXPECT_EQ (f.titled (title).getDescription(), description) << title;
+
+    // Every interactive control is among them; captions carry none.
+    int interactive = 0;
+    for (auto* child : f.editor->getChildren())
+        if (dynamic_cast<juce::Slider*> (child) || dynamic_cast<juce::ComboBox*> (child) ||
+            dynamic_cast<juce::TextEditor*> (child) || dynamic_cast<juce::Button*> (child))
+        {
+            ++interactive;
+            EXPECT_FALSE (child->getTitle().isEmpty());
+        }
+    EXPECT_EQ (interactive, 6);
+    EXPECT_EQ (f.caption ("CHANNEL DNA").getTitle(), "");
+}
+
+TEST (EditorBehaviour, TimerStopsBeforeTheLookAndFeelGoes)
+{
+    // Opening and closing many windows on a running channel leaves nothing behind (the leak
+    // detector would complain at shut-down) and no timer firing into a dead editor.
+    ChannelProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        EXPECT_EQ (&editor->getLookAndFeel() != &juce::LookAndFeel::getDefaultLookAndFeel(), true);
+        if (i % 10 == 0)
+            EditorFixture::letTimersFire (90);
+    }
+    EditorFixture::letTimersFire (200);
+}
