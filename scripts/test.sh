@@ -5,5 +5,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" "$build"
-(cd "$build" && ctest --output-on-failure --parallel "$(nproc)")
+# Window tests need a display; a private Xvfb serves when there is none.
+(cd "$build" && bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)")
 bash "$root/scripts/test-engine.sh" "$build/engine"

@@ -1,0 +1,108 @@
+// The plug-in's window opened for real through JUCE's VST3 hosting, on an X display (Xvfb in
+// CI), resized by the host and closed, while audio runs on another thread.
+#include "HostedChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <thread>
+
+using brint::quorin47::render::HostedChannel;
+
+namespace
+{
+bool haveDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+// A bare Xvfb runs no window manager, so the window-manager atoms that JUCE only looks up
+// (never creates) do not exist, and JUCE then sends requests naming atom 0, which Xlib's default
+// handler answers by ending the process. Any window manager creates them; so does this, before
+// JUCE opens its display connection in main(), and keeps a connection open while the test runs.
+const bool windowManagerAtomsAnnounced = []
+{
+    const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                            "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
+                            "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_MOVERESIZE", "_NET_WORKAREA", "_MOTIF_WM_HINTS" };
+    const char* displayName = std::getenv ("DISPLAY");
+    if (displayName == nullptr || *displayName == 0)
+        return false;
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+    for (const auto* name : names)
+        XInternAtom (display, name, False);
+    // Kept open: a bare X server forgets its atoms when its last client leaves.
+    return true;
+}();
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+} // namespace
+
+TEST (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display (the test command starts Xvfb)";
+
+    juce::String error;
+    auto channel = HostedChannel::load (juce::File (QUORIN47_VST3_BUNDLE), 48000.0, 256, error);
+    ASSERT_NE (channel, nullptr) << error;
+    ASSERT_TRUE (channel->prepare (2, false, error)) << error;
+    auto& plugin = channel->plugin();
+    ASSERT_TRUE (plugin.hasEditor());
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        for (int n = 0; running.load(); ++n)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, 0.5f * static_cast<float> (std::sin (0.05 * (n * 256 + i))));
+            plugin.processBlock (buffer, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (false);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        pumpMessages (300);
+        EXPECT_EQ (editor->getWidth(), 720);
+        EXPECT_EQ (editor->getHeight(), 410);
+
+        for (const auto& [width, height] : { std::pair { 576, 328 }, { 1440, 820 }, { 720, 410 } })
+        {
+            editor->setSize (width, height);
+            pumpMessages (200);
+            EXPECT_EQ (editor->getWidth(), width);
+            EXPECT_EQ (editor->getHeight(), height);
+        }
+        window.clearContentComponent();
+        editor.reset();
+        pumpMessages (100);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 10);
+}
