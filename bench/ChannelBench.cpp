@@ -2,6 +2,8 @@
 // blocks, side by side with the two oversamplers alone (up and down, no model) on the same
 // buffers, and 64 instances processing in turn as in a large session.
 #include "core/ChannelProcessor.h"
+#include "registry/ConsoleRegistry.h"
+#include "ui/ChannelEditor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,11 +91,35 @@ void sessionOf64Channels (benchmark::State& state)
         }
     reportRealTimeFactor (state, rate, 64);
 }
+// What the window does every 83 ms: a census of its console, the status text, and (through the
+// repaint it asks for) a full paint of itself and its controls at the default size.
+void editorTick (benchmark::State& state)
+{
+    ChannelProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    juce::Label status;
+    for (auto _ : state)
+    {
+        status.setText (
+            brint::quorin47::ChannelEditor::statusText (brint::quorin47::census (processor.getConsoleKey())),
+            juce::dontSendNotification);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
+    // Share of one core, in percent, at one tick every 83 ms: seconds per tick times ticks per second.
+    const double ticksPerSecond = 1000.0 / brint::quorin47::ChannelEditor::timerIntervalMs;
+    state.counters["core_percent"] =
+        benchmark::Counter (static_cast<double> (state.iterations()) / (100.0 * ticksPerSecond),
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK (channel)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (oversamplersAlone)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (sessionOf64Channels)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

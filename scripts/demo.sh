@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 quorin47-render
+bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 quorin47-render quorin47-screenshot
 
 bundle=$(find "$build/src/Quorin47Channel_artefacts" -maxdepth 3 -name 'Quorin47 Channel.vst3' -type d | head -n 1)
 installed="$HOME/.vst3/Quorin47 Channel.vst3"
@@ -15,3 +15,4 @@ rm -rf "$installed"
 cp -r "$bundle" "$installed"
 
 "$build/tools/render/quorin47-render" --demo-folder "$build/demo" "$@"
+"$build/tools/screenshot/quorin47-screenshot" "$build/demo"

@@ -89,6 +89,14 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     referenceLevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         processor.parameters, parameterIds::referenceLevel, referenceLevelBox);
 
+    // The whole window repaints on every tick for the lamp; the controls keep their pictures
+    // until they change, which keeps each tick cheap.
+    for (juce::Component* control :
+         { static_cast<juce::Component*> (&driveSlider), static_cast<juce::Component*> (&dnaSlider),
+           static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdEditor),
+           static_cast<juce::Component*> (&channelSlider), static_cast<juce::Component*> (&autoAssignButton) })
+        control->setBufferedToImage (true);
+
     startTimer (timerIntervalMs);
 }
 

@@ -27,10 +27,23 @@ bool haveDisplay()
 // JUCE opens its display connection in main(), and keeps a connection open while the test runs.
 const bool windowManagerAtomsAnnounced = []
 {
-    const char* names[] = { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                            "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
-                            "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
-                            "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_MOVERESIZE", "_NET_WORKAREA", "_MOTIF_WM_HINTS" };
+    const char* names[] = { "WM_PROTOCOLS",
+                            "WM_TAKE_FOCUS",
+                            "WM_DELETE_WINDOW",
+                            "WM_CHANGE_STATE",
+                            "WM_STATE",
+                            "_NET_WM_PING",
+                            "_NET_WM_WINDOW_TYPE",
+                            "_NET_WM_WINDOW_TYPE_NORMAL",
+                            "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_WM_STATE",
+                            "_NET_WM_STATE_HIDDEN",
+                            "_NET_WM_STATE_FULLSCREEN",
+                            "_NET_FRAME_EXTENTS",
+                            "_NET_WM_ALLOWED_ACTIONS",
+                            "_NET_WM_MOVERESIZE",
+                            "_NET_WORKAREA",
+                            "_MOTIF_WM_HINTS" };
     const char* displayName = std::getenv ("DISPLAY");
     if (displayName == nullptr || *displayName == 0)
         return false;
@@ -61,21 +74,23 @@ TEST (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
     auto& plugin = channel->plugin();
     ASSERT_TRUE (plugin.hasEditor());
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        for (int n = 0; running.load(); ++n)
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio (
+        [&]
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (c, i, 0.5f * static_cast<float> (std::sin (0.05 * (n * 256 + i))));
-            plugin.processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        }
-    });
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            for (int n = 0; running.load(); ++n)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < 256; ++i)
+                        buffer.setSample (c, i, 0.5f * static_cast<float> (std::sin (0.05 * (n * 256 + i))));
+                plugin.processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
 
     for (int round = 0; round < 3; ++round)
     {
@@ -90,7 +105,7 @@ TEST (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
         EXPECT_EQ (editor->getWidth(), 720);
         EXPECT_EQ (editor->getHeight(), 410);
 
-        for (const auto& [width, height] : { std::pair { 576, 328 }, { 1440, 820 }, { 720, 410 } })
+        for (const auto& [width, height] : { std::pair{ 576, 328 }, { 1440, 820 }, { 720, 410 } })
         {
             editor->setSize (width, height);
             pumpMessages (200);

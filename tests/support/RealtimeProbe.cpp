@@ -11,6 +11,14 @@ namespace
 thread_local bool probing = false;
 thread_local std::size_t allocationCount = 0;
 thread_local std::size_t lockCount = 0;
+thread_local std::size_t deallocationCount = 0;
+
+void release (void* p) noexcept
+{
+    if (probing && p != nullptr)
+        ++deallocationCount;
+    std::free (p);
+}
 
 void* allocate (std::size_t size)
 {
@@ -72,35 +80,35 @@ void* operator new[] (std::size_t size, std::align_val_t a)
 }
 void operator delete (void* p) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete[] (void* p) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete (void* p, std::size_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::size_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete (void* p, std::align_val_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
-    std::free (p);
+    release (p);
 }
 
 // Every mutex lock in the program passes through here (the executable's definition wins over
@@ -119,6 +127,7 @@ namespace brint::quorin47::testing
 RealtimeProbe::RealtimeProbe()
 {
     allocationCount = 0;
+    deallocationCount = 0;
     lockCount = 0;
     probing = true;
 }
@@ -131,6 +140,10 @@ RealtimeProbe::~RealtimeProbe()
 std::size_t RealtimeProbe::allocations() const
 {
     return allocationCount;
+}
+std::size_t RealtimeProbe::deallocations() const
+{
+    return deallocationCount;
 }
 std::size_t RealtimeProbe::locks() const
 {

@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 #include "registry/ConsoleRegistry.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +25,12 @@ TEST (EditorBehaviour, StatusLineFollowsTheRegistryOnTheTimer)
     EXPECT_EQ (status.getText(), ""); // empty until the first tick
 
     // Not prepared: no live slot, so the channel does not count itself.
-    EditorFixture::letTimersFire (200);
-    EXPECT_EQ (status.getText(), "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared");
+    const juce::String none = "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared";
+    EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == none; })) << status.getText();
 
     f.processor.prepareToPlay (48000.0, 256);
-    EditorFixture::letTimersFire (200);
-    EXPECT_EQ (status.getText(), "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry shared");
+    const juce::String one = "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry shared";
+    EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == one; })) << status.getText();
 }
 
 TEST (EditorBehaviour, ConsoleIdCommitShowsTheStoredIdentifier)
@@ -147,18 +148,28 @@ TEST (EditorBehaviour, TitlesAndDescriptions)
     EXPECT_EQ (f.caption ("CHANNEL DNA").getTitle(), "");
 }
 
-TEST (EditorBehaviour, TimerStopsBeforeTheLookAndFeelGoes)
+TEST (EditorBehaviour, OpeningAndClosingLeavesNothingBehind)
 {
-    // Opening and closing many windows on a running channel leaves nothing behind (the leak
-    // detector would complain at shut-down) and no timer firing into a dead editor.
+    // A hundred windows opened and closed on a running channel give back every allocation they
+    // made (the first few warm the framework's font and image caches), and no timer fires into a
+    // closed window.
     ChannelProcessor processor;
     processor.prepareToPlay (48000.0, 64);
-    for (int i = 0; i < 100; ++i)
+    const auto cycle = [&processor] (int count)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        EXPECT_EQ (&editor->getLookAndFeel() != &juce::LookAndFeel::getDefaultLookAndFeel(), true);
-        if (i % 10 == 0)
-            EditorFixture::letTimersFire (90);
-    }
-    EditorFixture::letTimersFire (200);
+        for (int i = 0; i < count; ++i)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+            juce::ignoreUnused (image);
+        }
+    };
+    cycle (5);
+    EditorFixture::deliverPendingMessages();
+    brint::quorin47::testing::RealtimeProbe probe;
+    cycle (100);
+    EditorFixture::deliverPendingMessages(); // messages the windows posted hold allocations until delivered
+    EXPECT_GT (probe.allocations(), 1000u);
+    EXPECT_EQ (probe.allocations(), probe.deallocations());
+    EditorFixture::letTimersFire (100);
 }

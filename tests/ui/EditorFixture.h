@@ -7,6 +7,13 @@
 
 #include <memory>
 
+namespace juce::detail
+{
+// The framework's own step of its message loop (Linux and Windows), declared here because the
+// plug-in is built without modal loops, which hides the public loop functions.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
 namespace brint::quorin47::testing
 {
 // A channel and its editor, the editor's children found as a user (or a screen reader) finds
@@ -36,6 +43,26 @@ struct EditorFixture
     Type& titledAs (const juce::String& title) const
     {
         return dynamic_cast<Type&> (titled (title));
+    }
+
+    // Delivers every message already posted to the message thread.
+    static void deliverPendingMessages()
+    {
+        while (juce::detail::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+    }
+
+    // Runs due timers on this (the message) thread until the condition holds, for up to two seconds.
+    template <typename Condition>
+    static bool letTimersFireUntil (Condition condition)
+    {
+        for (int attempt = 0; attempt < 80 && ! condition(); ++attempt)
+        {
+            juce::Thread::sleep (25);
+            juce::Timer::callPendingTimersSynchronously();
+        }
+        return condition();
     }
 
     // Waits, then runs the timers that are due on this (the message) thread.
