@@ -137,9 +137,10 @@ TEST (HostView, PlainValuesFromTheCommandLineForm)
         std::optional<float> normalised;
     };
     const Case cases[] = {
-        { &drive, "12", 1.0f }, { &drive, "-12", 0.0f }, { &drive, "0", 0.5f },        { &drive, "12.5", {} },
-        { &drive, "abc", {} },  { &drive, "", {} },      { &level, "-16 dBFS", 1.0f }, { &level, "0", 0.0f },
-        { &level, "1", 0.5f },  { &level, "3", {} },     { &level, "-30 dBFS", {} },
+        { &drive, "12", 1.0f }, { &drive, "-12", 0.0f },     { &drive, "0", 0.5f },        { &drive, "12.5", {} },
+        { &drive, "abc", {} },  { &drive, "", {} },          { &level, "-16 dBFS", 1.0f }, { &level, "0", 0.0f },
+        { &level, "1", 0.5f },  { &level, "3", {} },         { &level, "-30 dBFS", {} },   { &drive, "1-2", {} },
+        { &drive, "3dB", {} },  { &drive, "+1.5", 0.5625f },
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,6 @@
 #include "HostedChannel.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -108,10 +109,14 @@ std::optional<float> HostedChannel::normalisedValueFor (const juce::AudioProcess
         return std::nullopt;
     }
 
-    const auto isNumber = [] (const juce::String& s)
+    // The whole text must be one decimal number ("1-2" or "3dB" are not).
+    const auto isNumber = [] (const juce::String& t)
     {
-        const auto t = s.trim();
-        return t.isNotEmpty() && t.containsOnly ("0123456789+-.eE") && std::isfinite (t.getDoubleValue());
+        const auto utf8 = t.toStdString();
+        const char* first = utf8.data() + (utf8.starts_with ('+') ? 1 : 0);
+        double value = 0.0;
+        const auto [end, failure] = std::from_chars (first, utf8.data() + utf8.size(), value);
+        return ! utf8.empty() && failure == std::errc() && end == utf8.data() + utf8.size() && std::isfinite (value);
     };
     if (! isNumber (trimmed))
     {
