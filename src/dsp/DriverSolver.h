@@ -14,41 +14,66 @@ namespace brint::quorin47
 // counts as 0, an input beyond +-64 as +-64, a non-finite result as 0.
 //
 // Kept fast for the audio thread (it runs per oversampled sample and channel):
-// - small arguments take short Taylor series, larger ones one exp for both hyperbolic functions;
+// - small arguments take short Taylor series, larger ones exp (|E|) and exp (-|E|) from one
+//   range reduction for both hyperbolic functions;
 //   with S = sinh(f) near 8e5 the cancellation in sinh(E) - E costs nothing measurable;
 // - residual and slope are scaled by powers of 1 + D^2 so that one division makes the step;
 // - the iteration stops once the next Newton correction, which shrinks quadratically, is
 //   certain to be below 1e-15 instead of waiting for a step that changes nothing.
 // It stays within 1e-12 of the plain six-step iteration that stops on an unchanged estimate.
-// exp (x) for 0 <= x <= 700 to within two units in the last place: x = k ln2 + r with |r| at most
-// ln2 / 2, exp (r) by its Taylor series to r^13 / 13!, then scaled by 2^k. Written out here so that
-// the two-channel form (StagePair) can take exactly the same steps and give the same bits.
-inline constexpr double exponentialLog2e = 1.4426950408889634;
-inline constexpr double exponentialLn2High = 6.93147180369123816490e-01; // trailing zeros: k ln2High is exact
-inline constexpr double exponentialLn2Low = 1.90821492927058770002e-10;
-inline constexpr double exponentialSeries[] = { 1.0 / 6227020800.0,
-                                                1.0 / 479001600.0,
-                                                1.0 / 39916800.0,
-                                                1.0 / 3628800.0,
-                                                1.0 / 362880.0,
-                                                1.0 / 40320.0,
-                                                1.0 / 5040.0,
-                                                1.0 / 720.0,
-                                                1.0 / 120.0,
-                                                1.0 / 24.0,
-                                                1.0 / 6.0,
-                                                0.5,
-                                                1.0,
-                                                1.0 };
+// exp (x) for 0 <= x <= 700 to within two units in the last place: x = (32 n + j) ln2 / 32 + r with
+// |r| at most ln2 / 64, so exp (x) = 2^n 2^(j/32) exp (r), exp (r) by its Taylor series to r^6 / 6!.
+// Written out here so that the two-channel form (StagePair) can take exactly the same steps and
+// give the same bits.
+inline constexpr double exponentialScale = 0x1.71547652b82fep+5;    // 32 / ln2
+inline constexpr double exponentialStepHigh = 0x1.62e42fee00000p-6; // ln2 / 32, leading bits
+inline constexpr double exponentialStepLow = 0x1.a39ef35793c76p-38; // ln2 / 32, the rest
+inline constexpr double exponentialTable[32] = {                    // 2^(j/32)
+    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0, 0x1.172b83c7d517bp+0,
+    0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0, 0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0,
+    0x1.3dea64c123422p+0, 0x1.44e086061892dp+0, 0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0,
+    0x1.6247eb03a5585p+0, 0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
+    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0, 0x1.ae89f995ad3adp+0,
+    0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0, 0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0,
+    0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0
+};
+inline constexpr double exponentialInverseTable[32] = { // 2^(-j/32)
+    0x1.0000000000000p+0, 0x1.f50765b6e4540p-1, 0x1.ea4afa2a490dap-1, 0x1.dfc97337b9b5fp-1, 0x1.d5818dcfba487p-1,
+    0x1.cb720dcef9069p-1, 0x1.c199bdd85529cp-1, 0x1.b7f76f2fb5e47p-1, 0x1.ae89f995ad3adp-1, 0x1.a5503b23e255dp-1,
+    0x1.9c49182a3f090p-1, 0x1.93737b0cdc5e5p-1, 0x1.8ace5422aa0dbp-1, 0x1.82589994cce13p-1, 0x1.7a11473eb0187p-1,
+    0x1.71f75e8ec5f74p-1, 0x1.6a09e667f3bcdp-1, 0x1.6247eb03a5585p-1, 0x1.5ab07dd485429p-1, 0x1.5342b569d4f82p-1,
+    0x1.4bfdad5362a27p-1, 0x1.44e086061892dp-1, 0x1.3dea64c123422p-1, 0x1.371a7373aa9cbp-1, 0x1.306fe0a31b715p-1,
+    0x1.29e9df51fdee1p-1, 0x1.2387a6e756238p-1, 0x1.1d4873168b9aap-1, 0x1.172b83c7d517bp-1, 0x1.11301d0125b51p-1,
+    0x1.0b5586cf9890fp-1, 0x1.059b0d3158574p-1
+};
+inline constexpr double exponentialSeries[] = { 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
 
 inline double exponential (double x)
 {
-    const double k = std::nearbyint (x * exponentialLog2e);
-    const double r = (x - k * exponentialLn2High) - k * exponentialLn2Low;
+    const double k = std::nearbyint (x * exponentialScale);
+    const double r = (x - k * exponentialStepHigh) - k * exponentialStepLow;
     double sum = exponentialSeries[0];
     for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
         sum = sum * r + exponentialSeries[i];
-    return std::ldexp (sum, static_cast<int> (k));
+    const int whole = static_cast<int> (k);
+    return std::ldexp (exponentialTable[whole & 31] * sum, whole >> 5);
+}
+
+// exp (x) and exp (-x) together, without a division: exp (-x) = 2^-n 2^(-j/32) exp (-r), the two
+// series evaluated side by side.
+inline void growthAndDecay (double x, double& grown, double& shrunk)
+{
+    const double k = std::nearbyint (x * exponentialScale);
+    const double r = (x - k * exponentialStepHigh) - k * exponentialStepLow;
+    double up = exponentialSeries[0], down = exponentialSeries[0];
+    for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
+    {
+        up = up * r + exponentialSeries[i];
+        down = down * -r + exponentialSeries[i];
+    }
+    const int whole = static_cast<int> (k);
+    grown = std::ldexp (exponentialTable[whole & 31] * up, whole >> 5);
+    shrunk = std::ldexp (exponentialInverseTable[whole & 31] * down, -(whole >> 5));
 }
 
 // What the solver derives from a stage's components, worked out once when the stage is built.
@@ -61,8 +86,10 @@ struct DriverConstants
     double limit = 1.5, inverseHeadroom = 1.0, startLimit = 0.75;
     double sinhWeight = 0.0;         // of sinh (E) - E in the residual
     double coshWeight = 0.0;         // of cosh (E) - 1 in the slope
-    double curvatureWeight = 0.0;    // bounds the sinh term's curvature
-    double asymmetryCurvature = 0.0; // bounds the asymmetry term's curvature
+    double curvatureWeight = 0.0;    // of sinh (E) in the residual's second derivative
+    double asymmetryCurvature = 0.0; // bounds the asymmetry term's second derivative
+    double thirdWeight = 0.0;        // of cosh (E) in the residual's third derivative
+    double asymmetryThird = 0.0;     // bounds the asymmetry term's third derivative
 
     static DriverConstants of (double headroom, double driveCoefficient, double asymmetry)
     {
@@ -77,6 +104,8 @@ struct DriverConstants
         c.coshWeight = g * sharpness / sinhOfSharpness;
         c.curvatureWeight = c.coshWeight * sharpness * c.inverseHeadroom;
         c.asymmetryCurvature = 2.0 * std::abs (asymmetry) * c.inverseHeadroom;
+        c.thirdWeight = c.curvatureWeight * sharpness * c.inverseHeadroom;
+        c.asymmetryThird = 6.0 * std::abs (asymmetry) * c.inverseHeadroom * c.inverseHeadroom;
         return c;
     }
 };
@@ -94,7 +123,8 @@ inline double solveDriver (double x, const DriverConstants& c)
     const double curvatureWeight = c.curvatureWeight, asymmetryCurvature = c.asymmetryCurvature;
 
     double y = std::clamp (target, -limit, limit);
-    if (std::abs (target) <= c.startLimit)
+    const bool closeStart = std::abs (target) <= c.startLimit;
+    if (closeStart)
     {
         // Well below the limit the asymmetry is the main departure from y = x: starting from its
         // first-order correction saves a Newton step. (Near the limit the six steps from y = x
@@ -122,8 +152,8 @@ inline double solveDriver (double x, const DriverConstants& c)
         }
         else
         {
-            const double grown = exponential (std::min (std::abs (e), 700.0));
-            const double shrunk = 1.0 / grown;
+            double grown, shrunk;
+            growthAndDecay (std::min (std::abs (e), 700.0), grown, shrunk);
             sinhMinusE = std::copysign (0.5 * (grown - shrunk) - std::abs (e), e);
             coshMinusOne = 0.5 * (grown + shrunk) - 1.0;
         }
@@ -136,7 +166,21 @@ inline double solveDriver (double x, const DriverConstants& c)
         if (slopeTimesQ2 < 0.25 * q2)
             slopeTimesQ2 = 0.25 * q2;
 
-        const double unbounded = y - residualTimesQ * q / slopeTimesQ2;
+        // From the close start the first step is Halley's, which also uses the curvature and
+        // lands within about (error of the start)^3 of the root: usually the only step.
+        const bool halley = closeStart && i == 0 && std::abs (e) > 1.0;
+        double unbounded;
+        if (halley)
+        {
+            const double curvatureTimesQ3 =
+                curvatureWeight * (sinhMinusE + e) * (q * q2) - asymmetry * inverseHeadroom * (2.0 - 6.0 * d * d);
+            unbounded = y - 2.0 * residualTimesQ * slopeTimesQ2 * q /
+                                (2.0 * slopeTimesQ2 * slopeTimesQ2 - residualTimesQ * curvatureTimesQ3);
+        }
+        else
+        {
+            unbounded = y - residualTimesQ * q / slopeTimesQ2;
+        }
         const bool bounded = unbounded < -limit || unbounded > limit;
         const double next = std::clamp (unbounded, -limit, limit);
         const double change = next - y;
@@ -147,8 +191,19 @@ inline double solveDriver (double x, const DriverConstants& c)
         // Newton's next correction is at most (curvature / (2 slope)) * change^2; once that is
         // negligible, y already is the root to the last bits the full iteration would reach.
         const double curvature = curvatureWeight * (coshMinusOne + 1.0) + asymmetryCurvature;
-        if (! bounded && curvature * change * change * q2 < 2.0e-15 * slopeTimesQ2)
+        if (halley)
+        {
+            // After Halley's step the error is at most about (third / 6 + curvature^2 / 4) |change|^3
+            // with the slope near 1; taken here with twice that margin.
+            const double third = c.thirdWeight * (coshMinusOne + 1.0) + c.asymmetryThird;
+            const double size = std::abs (change);
+            if (! bounded && (third / 3.0 + curvature * curvature) * size * size * size < 1.0e-15)
+                break;
+        }
+        else if (! bounded && curvature * change * change * q2 < 2.0e-15 * slopeTimesQ2)
+        {
             break;
+        }
     }
     return std::isfinite (y) ? y : 0.0;
 }

@@ -37,21 +37,44 @@ __m128d maskOf (bool left, bool right)
 __m128d exponentialPair (__m128d x)
 {
     // As exponential() in DriverSolver.h, lane by lane.
-    const __m128d log2e = _mm_set1_pd (exponentialLog2e);
-    const __m128d ln2High = _mm_set1_pd (exponentialLn2High), ln2Low = _mm_set1_pd (exponentialLn2Low);
-    const __m128d k = _mm_cvtepi32_pd (_mm_cvtpd_epi32 (_mm_mul_pd (x, log2e))); // rounded to nearest
-    __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, ln2High)), _mm_mul_pd (k, ln2Low));
+    const __m128i k32 = _mm_cvtpd_epi32 (_mm_mul_pd (x, _mm_set1_pd (exponentialScale))); // rounded to nearest
+    const __m128d k = _mm_cvtepi32_pd (k32);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, _mm_set1_pd (exponentialStepHigh))),
+                                  _mm_mul_pd (k, _mm_set1_pd (exponentialStepLow)));
+    __m128d sum = _mm_set1_pd (exponentialSeries[0]);
+    for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
+        sum = _mm_add_pd (_mm_mul_pd (sum, r), _mm_set1_pd (exponentialSeries[i]));
 
-    const auto& inverseFactorials = exponentialSeries;
-    __m128d sum = _mm_set1_pd (inverseFactorials[0]);
-    for (std::size_t i = 1; i < std::size (inverseFactorials); ++i)
-        sum = _mm_add_pd (_mm_mul_pd (sum, r), _mm_set1_pd (inverseFactorials[i]));
+    const int left = _mm_cvtsi128_si32 (k32);
+    const int right = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k32, _MM_SHUFFLE (1, 1, 1, 1)));
+    const __m128d fraction = _mm_set_pd (exponentialTable[right & 31], exponentialTable[left & 31]);
+    // 2^n added into the exponent bits; n = k / 32 >= 0 here.
+    const __m128i n64 = _mm_set_epi64x (right >> 5, left >> 5);
+    return _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (_mm_mul_pd (fraction, sum)), _mm_slli_epi64 (n64, 52)));
+}
 
-    // 2^k built in the exponent bits; k >= 0 here.
-    const __m128i k32 = _mm_cvtpd_epi32 (k);
-    const __m128i k64 = _mm_shuffle_epi32 (k32, _MM_SHUFFLE (3, 1, 2, 0));
-    const __m128i kBits = _mm_slli_epi64 (_mm_and_si128 (k64, _mm_set_epi32 (0, -1, 0, -1)), 52);
-    return _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (sum), kBits));
+void growthAndDecayPair (__m128d x, __m128d& grown, __m128d& shrunk)
+{
+    // As growthAndDecay() in DriverSolver.h, lane by lane.
+    const __m128i k32 = _mm_cvtpd_epi32 (_mm_mul_pd (x, _mm_set1_pd (exponentialScale)));
+    const __m128d k = _mm_cvtepi32_pd (k32);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (k, _mm_set1_pd (exponentialStepHigh))),
+                                  _mm_mul_pd (k, _mm_set1_pd (exponentialStepLow)));
+    const __m128d negativeR = _mm_sub_pd (_mm_setzero_pd(), r);
+    __m128d up = _mm_set1_pd (exponentialSeries[0]), down = up;
+    for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
+    {
+        up = _mm_add_pd (_mm_mul_pd (up, r), _mm_set1_pd (exponentialSeries[i]));
+        down = _mm_add_pd (_mm_mul_pd (down, negativeR), _mm_set1_pd (exponentialSeries[i]));
+    }
+    const int left = _mm_cvtsi128_si32 (k32);
+    const int right = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k32, _MM_SHUFFLE (1, 1, 1, 1)));
+    const __m128i n52 = _mm_slli_epi64 (_mm_set_epi64x (right >> 5, left >> 5), 52);
+    const __m128d upScaled = _mm_mul_pd (_mm_set_pd (exponentialTable[right & 31], exponentialTable[left & 31]), up);
+    const __m128d downScaled =
+        _mm_mul_pd (_mm_set_pd (exponentialInverseTable[right & 31], exponentialInverseTable[left & 31]), down);
+    grown = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (upScaled), n52));
+    shrunk = _mm_castsi128_pd (_mm_sub_epi64 (_mm_castpd_si128 (downScaled), n52));
 }
 
 StagePair::StagePair (const CoefficientBank& bank)
@@ -80,6 +103,8 @@ StagePair::StagePair (const CoefficientBank& bank)
     coshWeight = pair (da.coshWeight, db.coshWeight);
     curvatureWeight = pair (da.curvatureWeight, db.curvatureWeight);
     asymmetryCurvature = pair (da.asymmetryCurvature, db.asymmetryCurvature);
+    thirdWeight = pair (da.thirdWeight, db.thirdWeight);
+    asymmetryThird = pair (da.asymmetryThird, db.asymmetryThird);
 }
 
 void StagePair::storeMemories (CoefficientBank& bank) const
@@ -125,13 +150,14 @@ __m128d StagePair::solve (__m128d x) const
     const __m128d negativeLimit = _mm_sub_pd (zero, limit);
 
     __m128d y = clampPair (target, negativeLimit, limit);
+    const __m128d closeStart = _mm_cmple_pd (absolute (target), startLimit);
     {
         const __m128d d = _mm_mul_pd (target, inverseHeadroom);
         const __m128d d2 = _mm_mul_pd (d, d);
         const __m128d closer =
             _mm_add_pd (target, _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (headroom, asymmetry), d), d),
                                             _mm_add_pd (one, d2)));
-        y = select (_mm_cmple_pd (absolute (target), startLimit), closer, y);
+        y = select (closeStart, closer, y);
     }
 
     const __m128d allSet = _mm_castsi128_pd (_mm_set1_epi32 (-1));
@@ -161,8 +187,8 @@ __m128d StagePair::solve (__m128d x) const
         }
         if (smallLanes != 3)
         {
-            const __m128d grown = exponentialPair (_mm_min_pd (magnitude, _mm_set1_pd (700.0)));
-            const __m128d shrunk = _mm_div_pd (one, grown);
+            __m128d grown, shrunk;
+            growthAndDecayPair (_mm_min_pd (magnitude, _mm_set1_pd (700.0)), grown, shrunk);
             const __m128d sinhLarge =
                 withSignOf (_mm_sub_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_sub_pd (grown, shrunk)), magnitude), e);
             const __m128d coshLarge = _mm_sub_pd (_mm_mul_pd (_mm_set1_pd (0.5), _mm_add_pd (grown, shrunk)), one);
@@ -179,7 +205,26 @@ __m128d StagePair::solve (__m128d x) const
         const __m128d floorSlope = _mm_mul_pd (_mm_set1_pd (0.25), q2);
         slopeTimesQ2 = select (_mm_cmplt_pd (slopeTimesQ2, floorSlope), floorSlope, slopeTimesQ2);
 
-        const __m128d unbounded = _mm_sub_pd (y, _mm_div_pd (_mm_mul_pd (residualTimesQ, q), slopeTimesQ2));
+        // Halley's first step from the close start, in the lanes where the single stage takes it.
+        const __m128d halley = i == 0 ? _mm_andnot_pd (small, closeStart) : zero;
+        __m128d unbounded;
+        if (_mm_movemask_pd (halley) == 0)
+        {
+            unbounded = _mm_sub_pd (y, _mm_div_pd (_mm_mul_pd (residualTimesQ, q), slopeTimesQ2));
+        }
+        else
+        {
+            const __m128d curvatureTimesQ3 = _mm_sub_pd (
+                _mm_mul_pd (_mm_mul_pd (curvatureWeight, _mm_add_pd (sinhMinusE, e)), _mm_mul_pd (q, q2)),
+                _mm_mul_pd (_mm_mul_pd (asymmetry, inverseHeadroom),
+                            _mm_sub_pd (_mm_set1_pd (2.0), _mm_mul_pd (_mm_mul_pd (_mm_set1_pd (6.0), d), d))));
+            const __m128d halleyStep =
+                _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), residualTimesQ), slopeTimesQ2), q),
+                            _mm_sub_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), slopeTimesQ2), slopeTimesQ2),
+                                        _mm_mul_pd (residualTimesQ, curvatureTimesQ3)));
+            const __m128d newtonStep = _mm_div_pd (_mm_mul_pd (residualTimesQ, q), slopeTimesQ2);
+            unbounded = _mm_sub_pd (y, select (halley, halleyStep, newtonStep));
+        }
         const __m128d bounded = _mm_or_pd (_mm_cmplt_pd (unbounded, negativeLimit), _mm_cmpgt_pd (unbounded, limit));
         const __m128d next = clampPair (unbounded, negativeLimit, limit);
         const __m128d change = _mm_sub_pd (next, y);
@@ -190,9 +235,24 @@ __m128d StagePair::solve (__m128d x) const
 
         const __m128d curvature =
             _mm_add_pd (_mm_mul_pd (curvatureWeight, _mm_add_pd (coshMinusOne, one)), asymmetryCurvature);
-        const __m128d converged =
-            _mm_andnot_pd (bounded, _mm_cmplt_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (curvature, change), change), q2),
-                                                  _mm_mul_pd (_mm_set1_pd (2.0e-15), slopeTimesQ2)));
+        const __m128d newtonConverged =
+            _mm_cmplt_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (curvature, change), change), q2),
+                          _mm_mul_pd (_mm_set1_pd (2.0e-15), slopeTimesQ2));
+        __m128d settled = newtonConverged;
+        if (_mm_movemask_pd (halley) != 0)
+        {
+            const __m128d third = _mm_add_pd (_mm_mul_pd (thirdWeight, _mm_add_pd (coshMinusOne, one)), asymmetryThird);
+            const __m128d size = absolute (change);
+            const __m128d halleyConverged =
+                _mm_cmplt_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_div_pd (third, _mm_set1_pd (3.0)),
+                                                                              _mm_mul_pd (curvature, curvature)),
+                                                                  size),
+                                                      size),
+                                          size),
+                              _mm_set1_pd (1.0e-15));
+            settled = select (halley, halleyConverged, newtonConverged);
+        }
+        const __m128d converged = _mm_andnot_pd (bounded, settled);
         running = _mm_andnot_pd (_mm_or_pd (unchanged, converged), running);
         if (_mm_movemask_pd (running) == 0)
             break;

@@ -31,7 +31,7 @@ private:
     __m128d lowHighPass, dcHighPass; // all bits set in a lane whose filter outputs its high-pass
     // The driver's constants per lane.
     __m128d headroom, asymmetry, limit, inverseHeadroom, startLimit, sinhWeight, coshWeight, curvatureWeight,
-        asymmetryCurvature;
+        asymmetryCurvature, thirdWeight, asymmetryThird;
 };
 
 // exp (x) in both lanes for 0 <= x <= 700, to within two units in the last place.
