@@ -197,7 +197,7 @@ inline double solveDriver (double x, const DriverConstants& c)
             // with the slope near 1; taken here with twice that margin.
             const double third = c.thirdWeight * (coshMinusOne + 1.0) + c.asymmetryThird;
             const double size = std::abs (change);
-            if (! bounded && (third / 3.0 + curvature * curvature) * size * size * size < 1.0e-15)
+            if (! bounded && (third * (1.0 / 3.0) + curvature * curvature) * size * size * size < 1.0e-15)
                 break;
         }
         else if (! bounded && curvature * change * change * q2 < 2.0e-15 * slopeTimesQ2)

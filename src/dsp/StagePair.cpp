@@ -222,8 +222,15 @@ __m128d StagePair::solve (__m128d x) const
                 _mm_div_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), residualTimesQ), slopeTimesQ2), q),
                             _mm_sub_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (2.0), slopeTimesQ2), slopeTimesQ2),
                                         _mm_mul_pd (residualTimesQ, curvatureTimesQ3)));
-            const __m128d newtonStep = _mm_div_pd (_mm_mul_pd (residualTimesQ, q), slopeTimesQ2);
-            unbounded = _mm_sub_pd (y, select (halley, halleyStep, newtonStep));
+            if (_mm_movemask_pd (halley) == 3)
+            {
+                unbounded = _mm_sub_pd (y, halleyStep);
+            }
+            else
+            {
+                const __m128d newtonStep = _mm_div_pd (_mm_mul_pd (residualTimesQ, q), slopeTimesQ2);
+                unbounded = _mm_sub_pd (y, select (halley, halleyStep, newtonStep));
+            }
         }
         const __m128d bounded = _mm_or_pd (_mm_cmplt_pd (unbounded, negativeLimit), _mm_cmpgt_pd (unbounded, limit));
         const __m128d next = clampPair (unbounded, negativeLimit, limit);
@@ -243,13 +250,13 @@ __m128d StagePair::solve (__m128d x) const
         {
             const __m128d third = _mm_add_pd (_mm_mul_pd (thirdWeight, _mm_add_pd (coshMinusOne, one)), asymmetryThird);
             const __m128d size = absolute (change);
-            const __m128d halleyConverged =
-                _mm_cmplt_pd (_mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_div_pd (third, _mm_set1_pd (3.0)),
-                                                                              _mm_mul_pd (curvature, curvature)),
-                                                                  size),
-                                                      size),
-                                          size),
-                              _mm_set1_pd (1.0e-15));
+            const __m128d halleyConverged = _mm_cmplt_pd (
+                _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_add_pd (_mm_mul_pd (third, _mm_set1_pd (1.0 / 3.0)),
+                                                                _mm_mul_pd (curvature, curvature)),
+                                                    size),
+                                        size),
+                            size),
+                _mm_set1_pd (1.0e-15));
             settled = select (halley, halleyConverged, newtonConverged);
         }
         const __m128d converged = _mm_andnot_pd (bounded, settled);
