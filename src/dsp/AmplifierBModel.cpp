@@ -98,6 +98,15 @@ void AmplifierBModel::advance()
     scheduleCoefficientChange();
 }
 
+void AmplifierBModel::gainScales (double& inputScale, double& outputScale) const
+{
+    // Both channels share the gain pair; it only needs dividing again while a ramp moves it.
+    const double rg = std::max (referenceGain.current, minimumGain);
+    const double dg = std::max (driveGain.current, minimumGain);
+    inputScale = dg / rg;
+    outputScale = rg / dg;
+}
+
 template <typename Sample>
 void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, int numSamples)
 {
@@ -109,16 +118,8 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
     }
 #endif
     const int shaped = std::clamp (numChannels, 0, 2);
-    // Both channels share the gain pair; it only needs dividing again while a ramp moves it.
-    const auto scales = [this] (double& in, double& out)
-    {
-        const double rg = std::max (referenceGain.current, minimumGain);
-        const double dg = std::max (driveGain.current, minimumGain);
-        in = dg / rg;
-        out = rg / dg;
-    };
     double inputScale = 1.0, outputScale = 1.0;
-    scales (inputScale, outputScale);
+    gainScales (inputScale, outputScale);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -126,7 +127,7 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
         {
             referenceGain.next();
             driveGain.next();
-            scales (inputScale, outputScale);
+            gainScales (inputScale, outputScale);
         }
 
         for (int ch = 0; ch < shaped; ++ch)
@@ -154,15 +155,9 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
 template <typename Sample>
 void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
 {
-    const auto scales = [this] (__m128d& in, __m128d& out)
-    {
-        const double rg = std::max (referenceGain.current, minimumGain);
-        const double dg = std::max (driveGain.current, minimumGain);
-        in = _mm_set1_pd (dg / rg);
-        out = _mm_set1_pd (rg / dg);
-    };
-    __m128d inputScale, outputScale;
-    scales (inputScale, outputScale);
+    double inputGain = 1.0, outputGain = 1.0;
+    gainScales (inputGain, outputGain);
+    __m128d inputScale = _mm_set1_pd (inputGain), outputScale = _mm_set1_pd (outputGain);
 
     const __m128d limit = _mm_set1_pd (inputLimit), negativeLimit = _mm_set1_pd (-inputLimit), zero = _mm_setzero_pd();
     std::optional<StagePair> active (banks[static_cast<std::size_t> (activeBank)]), incoming;
@@ -175,7 +170,9 @@ void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
         {
             referenceGain.next();
             driveGain.next();
-            scales (inputScale, outputScale);
+            gainScales (inputGain, outputGain);
+            inputScale = _mm_set1_pd (inputGain);
+            outputScale = _mm_set1_pd (outputGain);
         }
 
         __m128d x = _mm_set_pd (static_cast<double> (right[i]), static_cast<double> (left[i]));

@@ -45,6 +45,8 @@ private:
     template <typename Sample>
     void processPair (Sample* left, Sample* right, int numSamples);
 
+    // The factors around the stage: drive over operating level in, its inverse out.
+    void gainScales (double& inputScale, double& outputScale) const;
     void rebuildBanks();
     void scheduleCoefficientChange();
     void advance();

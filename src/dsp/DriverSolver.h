@@ -7,24 +7,10 @@
 
 namespace brint::quorin47
 {
-// Solves y + B * N(y / B) = x for the driver's output y, with
-// N(D) = g * (sinh(f D) - f D) / sinh(f) - d D^2 / (1 + D^2), g = 1.15 k, f = 12 / 0.84,
-// by at most six Newton steps from y = x, every estimate bounded to +-1.5 B (well below the limit,
-// where those steps always converge, from a closer start). A non-finite input
-// counts as 0, an input beyond +-64 as +-64, a non-finite result as 0.
-//
-// Kept fast for the audio thread (it runs per oversampled sample and channel):
-// - small arguments take short Taylor series, larger ones exp (|E|) and exp (-|E|) from one
-//   range reduction for both hyperbolic functions;
-//   with S = sinh(f) near 8e5 the cancellation in sinh(E) - E costs nothing measurable;
-// - residual and slope are scaled by powers of 1 + D^2 so that one division makes the step;
-// - the iteration stops once the next Newton correction, which shrinks quadratically, is
-//   certain to be below 1e-15 instead of waiting for a step that changes nothing.
-// It stays within 1e-12 of the plain six-step iteration that stops on an unchanged estimate.
 // exp (x) for 0 <= x <= 700 to within two units in the last place: x = (32 n + j) ln2 / 32 + r with
-// |r| at most ln2 / 64, so exp (x) = 2^n 2^(j/32) exp (r), exp (r) by its Taylor series to r^6 / 6!.
-// Written out here so that the two-channel form (StagePair) can take exactly the same steps and
-// give the same bits.
+// |r| at most ln2 / 64, so exp (x) = 2^n 2^(j/32) exp (r), exp (r) by its Taylor series to r^6 / 6!,
+// and exp (-x) = 2^-n 2^(-j/32) exp (-r) beside it, without a division. Written out here so that
+// the two-channel form (StagePair) can take exactly the same steps and give the same bits.
 inline constexpr double exponentialScale = 0x1.71547652b82fep+5;    // 32 / ln2
 inline constexpr double exponentialStepHigh = 0x1.62e42fee00000p-6; // ln2 / 32, leading bits
 inline constexpr double exponentialStepLow = 0x1.a39ef35793c76p-38; // ln2 / 32, the rest
@@ -48,19 +34,6 @@ inline constexpr double exponentialInverseTable[32] = { // 2^(-j/32)
 };
 inline constexpr double exponentialSeries[] = { 1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
 
-inline double exponential (double x)
-{
-    const double k = std::nearbyint (x * exponentialScale);
-    const double r = (x - k * exponentialStepHigh) - k * exponentialStepLow;
-    double sum = exponentialSeries[0];
-    for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
-        sum = sum * r + exponentialSeries[i];
-    const int whole = static_cast<int> (k);
-    return std::ldexp (exponentialTable[whole & 31] * sum, whole >> 5);
-}
-
-// exp (x) and exp (-x) together, without a division: exp (-x) = 2^-n 2^(-j/32) exp (-r), the two
-// series evaluated side by side.
 inline void growthAndDecay (double x, double& grown, double& shrunk)
 {
     const double k = std::nearbyint (x * exponentialScale);
@@ -110,6 +83,20 @@ struct DriverConstants
     }
 };
 
+// Solves y + B * N(y / B) = x for the driver's output y, with
+// N(D) = g * (sinh(f D) - f D) / sinh(f) - d D^2 / (1 + D^2), g = 1.15 k, f = 12 / 0.84,
+// by at most six Newton steps from y = x, every estimate bounded to +-1.5 B (well below the limit,
+// where those steps always converge, from a closer start). A non-finite input
+// counts as 0, an input beyond +-64 as +-64, a non-finite result as 0.
+//
+// Kept fast for the audio thread (it runs per oversampled sample and channel):
+// - small arguments take short Taylor series, larger ones exp (|E|) and exp (-|E|) from one
+//   range reduction for both hyperbolic functions;
+//   with S = sinh(f) near 8e5 the cancellation in sinh(E) - E costs nothing measurable;
+// - residual and slope are scaled by powers of 1 + D^2 so that one division makes the step;
+// - the iteration stops once the next Newton correction, which shrinks quadratically, is
+//   certain to be below 1e-15 instead of waiting for a step that changes nothing.
+// It stays within 1e-12 of the plain six-step iteration that stops on an unchanged estimate.
 inline double solveDriver (double x, const DriverConstants& c)
 {
     constexpr double sharpness = DriverConstants::sharpness;

@@ -35,9 +35,6 @@ private:
         asymmetryCurvature, thirdWeight, asymmetryThird;
 };
 
-// exp (x) and exp (-x) in both lanes, as growthAndDecay() in DriverSolver.h.
-void growthAndDecayPair (__m128d x, __m128d& grown, __m128d& shrunk);
-
 // The per-sample work stays in the header so that it inlines into the model's sample loop.
 namespace lanes
 {
@@ -66,6 +63,7 @@ inline __m128d clampPair (__m128d x, __m128d low, __m128d high)
 
 } // namespace lanes
 
+// exp (x) and exp (-x) in both lanes, as growthAndDecay() in DriverSolver.h.
 inline void growthAndDecayPair (__m128d x, __m128d& grown, __m128d& shrunk)
 {
     // As growthAndDecay() in DriverSolver.h, lane by lane.

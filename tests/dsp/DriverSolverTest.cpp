@@ -107,7 +107,10 @@ TEST (DriverSolver, ExponentialIsAccurate)
 {
     for (double x = 0.0; x <= 700.0; x += 0.0137)
     {
-        const double expected = std::exp (x);
-        ASSERT_NEAR (brint::quorin47::exponential (x), expected, 4.5e-16 * expected) << x;
+        double grown = 0.0, shrunk = 0.0;
+        brint::quorin47::growthAndDecay (x, grown, shrunk);
+        const double up = std::exp (x), down = std::exp (-x);
+        ASSERT_NEAR (grown, up, 4.5e-16 * up) << x;
+        ASSERT_NEAR (shrunk, down, 4.5e-16 * down) << x;
     }
 }
