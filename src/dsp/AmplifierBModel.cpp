@@ -152,62 +152,90 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
 
 #if QUORIN47_STAGE_PAIR
 // The stereo case: both channels in one pair of SSE2 lanes, sample for sample the same as above.
+// It works in short runs of three passes (input and low-pass, solve, DC blocker and output):
+// the solves of a run do not depend on each other, so they overlap in the processor instead of
+// waiting one for the other. A run never crosses the end of a crossfade.
 template <typename Sample>
 void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
 {
+    constexpr int runLength = 32;
+    const __m128d limit = _mm_set1_pd (inputLimit), negativeLimit = _mm_set1_pd (-inputLimit), zero = _mm_setzero_pd();
     double inputGain = 1.0, outputGain = 1.0;
     gainScales (inputGain, outputGain);
-    __m128d inputScale = _mm_set1_pd (inputGain), outputScale = _mm_set1_pd (outputGain);
 
-    const __m128d limit = _mm_set1_pd (inputLimit), negativeLimit = _mm_set1_pd (-inputLimit), zero = _mm_setzero_pd();
     std::optional<StagePair> active (banks[static_cast<std::size_t> (activeBank)]), incoming;
     if (crossfading)
         incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
 
-    for (int i = 0; i < numSamples; ++i)
+    __m128d activeValues[runLength], incomingValues[runLength];
+    double outputScales[runLength];
+
+    for (int start = 0; start < numSamples;)
     {
-        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
-        {
-            referenceGain.next();
-            driveGain.next();
-            gainScales (inputGain, outputGain);
-            inputScale = _mm_set1_pd (inputGain);
-            outputScale = _mm_set1_pd (outputGain);
-        }
-
-        __m128d x = _mm_set_pd (static_cast<double> (right[i]), static_cast<double> (left[i]));
-        const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (x, x), zero);
-        x = _mm_and_pd (finite, _mm_min_pd (_mm_max_pd (x, negativeLimit), limit));
-        const __m128d u = _mm_mul_pd (x, inputScale);
-
-        __m128d y = active->step (u);
+        int length = std::min (runLength, numSamples - start);
         if (crossfading)
+            length = static_cast<int> (
+                std::min<std::uint64_t> (static_cast<std::uint64_t> (length), crossfadeLength - crossfadePosition));
+        for (int i = 0; i < length; ++i)
         {
-            const __m128d y2 = incoming->step (u);
-            const double weight = static_cast<double> (crossfadePosition) / static_cast<double> (crossfadeLength);
-            y = _mm_add_pd (y, _mm_mul_pd (_mm_sub_pd (y2, y), _mm_set1_pd (weight)));
+            if (referenceGain.remaining != 0 || driveGain.remaining != 0)
+            {
+                referenceGain.next();
+                driveGain.next();
+                gainScales (inputGain, outputGain);
+            }
+            outputScales[i] = outputGain;
+            const auto n = static_cast<std::size_t> (start + i);
+            __m128d x = _mm_set_pd (static_cast<double> (right[n]), static_cast<double> (left[n]));
+            const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (x, x), zero);
+            x = _mm_and_pd (finite, _mm_min_pd (_mm_max_pd (x, negativeLimit), limit));
+            const __m128d u = _mm_mul_pd (x, _mm_set1_pd (inputGain));
+            activeValues[i] = active->lowPass (u);
+            if (crossfading)
+                incomingValues[i] = incoming->lowPass (u);
         }
-        double out[2];
-        _mm_storeu_pd (out, _mm_mul_pd (y, outputScale));
-        left[i] = static_cast<Sample> (out[0]);
-        right[i] = static_cast<Sample> (out[1]);
 
+        for (int i = 0; i < length; ++i)
+            activeValues[i] = active->solve (activeValues[i]);
+        if (crossfading)
+            for (int i = 0; i < length; ++i)
+                incomingValues[i] = incoming->solve (incomingValues[i]);
+
+        for (int i = 0; i < length; ++i)
+        {
+            __m128d y = active->blockDc (activeValues[i]);
+            if (crossfading)
+            {
+                const __m128d y2 = incoming->blockDc (incomingValues[i]);
+                const double weight = static_cast<double> (crossfadePosition + static_cast<std::uint64_t> (i)) /
+                                      static_cast<double> (crossfadeLength);
+                y = _mm_add_pd (y, _mm_mul_pd (_mm_sub_pd (y2, y), _mm_set1_pd (weight)));
+            }
+            double out[2];
+            _mm_storeu_pd (out, _mm_mul_pd (y, _mm_set1_pd (outputScales[i])));
+            const auto n = static_cast<std::size_t> (start + i);
+            left[n] = static_cast<Sample> (out[0]);
+            right[n] = static_cast<Sample> (out[1]);
+        }
+        start += length;
+
+        if (! crossfading)
+            continue;
+        crossfadePosition += static_cast<std::uint64_t> (length - 1);
+        if (crossfadePosition + 1 < crossfadeLength)
+        {
+            advance();
+            continue;
+        }
         // Ending a crossfade swaps banks and may build and start the next: the banks in memory
         // must be current for that, and the pairs are taken afresh after it.
-        if (crossfading && crossfadePosition + 1 >= crossfadeLength)
-        {
-            active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
-            incoming->storeMemories (banks[static_cast<std::size_t> (1 - activeBank)]);
-            advance();
-            active.emplace (banks[static_cast<std::size_t> (activeBank)]);
-            incoming.reset();
-            if (crossfading)
-                incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
-        }
-        else
-        {
-            advance();
-        }
+        active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
+        incoming->storeMemories (banks[static_cast<std::size_t> (1 - activeBank)]);
+        advance();
+        active.emplace (banks[static_cast<std::size_t> (activeBank)]);
+        incoming.reset();
+        if (crossfading)
+            incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
     }
     active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
     if (crossfading)

@@ -20,11 +20,16 @@ public:
     // Gives the filter memories back.
     void storeMemories (CoefficientBank& bank) const;
 
-    __m128d step (__m128d x);
+    // The stage's three parts; a sample's solve depends on nothing but its own input, so a block
+    // can run them in three passes and the processor overlaps the solves of successive samples.
+    __m128d lowPass (__m128d x);
+    __m128d solve (__m128d x) const;
+    __m128d blockDc (__m128d w);
+
+    __m128d step (__m128d x) { return blockDc (solve (lowPass (x))); }
 
 private:
     static __m128d pair (double left, double right) { return _mm_set_pd (right, left); }
-    __m128d solve (__m128d x) const;
 
     // Input low-pass and DC blocker: gains, feedbacks and memories per lane.
     __m128d lowGain, lowFeedback, lowIn, lowOut;
@@ -88,15 +93,16 @@ inline void growthAndDecayPair (__m128d x, __m128d& grown, __m128d& shrunk)
     shrunk = _mm_castsi128_pd (_mm_sub_epi64 (_mm_castpd_si128 (downScaled), n52));
 }
 
-inline __m128d StagePair::step (__m128d x)
+inline __m128d StagePair::lowPass (__m128d x)
 {
     const __m128d low = _mm_add_pd (_mm_mul_pd (lowGain, _mm_add_pd (x, lowIn)), _mm_mul_pd (lowFeedback, lowOut));
     lowIn = x;
     lowOut = low;
-    const __m128d v = lanes::select (lowHighPass, _mm_sub_pd (x, low), low);
+    return lanes::select (lowHighPass, _mm_sub_pd (x, low), low);
+}
 
-    const __m128d w = solve (v);
-
+inline __m128d StagePair::blockDc (__m128d w)
+{
     const __m128d dcLow = _mm_add_pd (_mm_mul_pd (dcGain, _mm_add_pd (w, dcIn)), _mm_mul_pd (dcFeedback, dcOut));
     dcIn = w;
     dcOut = dcLow;

@@ -277,17 +277,30 @@ TEST (AmplifierModel, StereoGivesWhatEachChannelGivesAlone)
     std::vector<double> left = both.left, right = both.right;
     double* leftOnly[] = { left.data() };
 
+    // Uneven blocks; the fourth change arrives during the third's crossfade, so the next one
+    // starts on the sample after it ends, in the middle of a block.
     const DspSettings changes[] = { start, settingsWith (-16.0, 12.0, 0.5, 21), settingsWith (-16.0, 12.0, 0.9, 22),
-                                    settingsWith (-20.0, -6.0, 0.1, 23) };
-    for (std::size_t block = 0; block < 4; ++block)
+                                    settingsWith (-20.0, -6.0, 0.1, 23), settingsWith (-18.0, 0.0, 0.3, 24) };
+    const std::size_t lengths[] = { 1024, 300, 37, 1735, 1000 };
+    std::size_t offset = 0;
+    for (std::size_t block = 0; block < std::size (lengths); ++block)
     {
         stereo.setParameters (changes[block]);
         mono.setParameters (changes[block]);
-        double* pair[] = { both.left.data() + block * 1024, both.right.data() + block * 1024 };
-        leftOnly[0] = left.data() + block * 1024;
-        stereo.process (pair, 2, 1024);
-        mono.process (leftOnly, 1, 1024);
+        if (block == 3)
+        {
+            ASSERT_TRUE (stereo.isCrossfading());
+        }
+        double* pair[] = { both.left.data() + offset, both.right.data() + offset };
+        leftOnly[0] = left.data() + offset;
+        stereo.process (pair, 2, static_cast<int> (lengths[block]));
+        mono.process (leftOnly, 1, static_cast<int> (lengths[block]));
+        ASSERT_EQ (stereo.getAppliedSeed(), mono.getAppliedSeed());
+        ASSERT_EQ (stereo.getCrossfadePosition(), mono.getCrossfadePosition());
+        offset += lengths[block];
     }
+    ASSERT_EQ (offset, left.size());
+    EXPECT_EQ (stereo.getAppliedSeed(), 24u);
     for (std::size_t i = 0; i < left.size(); ++i)
         ASSERT_TRUE (same (both.left[i], left[i])) << i;
 
