@@ -64,9 +64,15 @@ void tanhReference (benchmark::State& state)
     countItems (state);
 }
 
-void runModel (benchmark::State& state, double peak, double driveDb, bool crossfadeEveryBlock)
+void runModel (benchmark::State& state, double peak, double driveDb, bool crossfadeEveryBlock, bool wide = true)
 {
     AmplifierBModel model;
+    model.allowWideLanes (wide);
+    if (wide && ! model.usesWideLanes())
+    {
+        state.SkipWithError ("this processor has no wide lanes");
+        return;
+    }
     model.prepare (rate, { -18.0, driveDb, 0.35, 1 });
     StereoWork work (peak);
     std::size_t block = 0;
@@ -90,6 +96,15 @@ void modelAtTwelveDecibelsDrive (benchmark::State& state)
 {
     runModel (state, operatingPeak * 4.0, 12.0, false);
 }
+// The same two cases with the two-lane solver, as on a processor without AVX2.
+void modelAtOperatingLevelNarrow (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 0.0, false, false);
+}
+void modelAtTwelveDecibelsDriveNarrow (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 12.0, false, false);
+}
 void modelOnSilence (benchmark::State& state)
 {
     runModel (state, 0.0, 0.0, false);
@@ -104,6 +119,8 @@ BENCHMARK (tanhReference);
 BENCHMARK (modelAtOperatingLevel);
 BENCHMARK (modelAtTwelveDecibelsDrive);
 BENCHMARK (modelOnSilence);
+BENCHMARK (modelAtOperatingLevelNarrow);
+BENCHMARK (modelAtTwelveDecibelsDriveNarrow);
 BENCHMARK (modelDuringCrossfade);
 
 int main (int argc, char** argv)

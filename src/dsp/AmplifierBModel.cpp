@@ -1,6 +1,9 @@
 #include "dsp/AmplifierBModel.h"
 
 #include "dsp/StagePair.h"
+#if QUORIN47_WIDE_LANES
+#include "dsp/WideLanes.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,20 @@ bool differs (double a, double b)
     return a < b || a > b;
 }
 } // namespace
+
+AmplifierBModel::AmplifierBModel()
+{
+    allowWideLanes (true);
+}
+
+void AmplifierBModel::allowWideLanes (bool allowed)
+{
+#if QUORIN47_WIDE_LANES
+    wideLanes = allowed && wideLanesAvailable();
+#else
+    wideLanes = allowed && false;
+#endif
+}
 
 void AmplifierBModel::prepare (double newSampleRate, const DspSettings& newSettings)
 {
@@ -195,11 +212,9 @@ void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
                 incomingValues[i] = incoming->lowPass (u);
         }
 
-        for (int i = 0; i < length; ++i)
-            activeValues[i] = active->solve (activeValues[i]);
+        active->solveRun (activeValues, length, wideLanes);
         if (crossfading)
-            for (int i = 0; i < length; ++i)
-                incomingValues[i] = incoming->solve (incomingValues[i]);
+            incoming->solveRun (incomingValues, length, wideLanes);
 
         for (int i = 0; i < length; ++i)
         {

@@ -18,6 +18,8 @@ class AmplifierBModel
 public:
     static constexpr double crossfadeSeconds = 0.005;
 
+    AmplifierBModel();
+
     void prepare (double newSampleRate, const DspSettings& newSettings);
     void setParameters (const DspSettings& newSettings);
     void reset();
@@ -38,6 +40,11 @@ public:
     double getAppliedDnaFraction() const { return appliedDnaFraction; }
     const GainSmoother& referenceSmoother() const { return referenceGain; }
     const GainSmoother& driveSmoother() const { return driveGain; }
+
+    // Stereo solves run four lanes wide where the processor allows (the default); both widths
+    // give the same bits. Turning it off lets tests and benchmarks compare the two.
+    void allowWideLanes (bool allowed);
+    bool usesWideLanes() const { return wideLanes; }
 
 private:
     template <typename Sample>
@@ -62,5 +69,6 @@ private:
     DspSettings settings;
     double sampleRate = 48000.0;
     bool prepared = false;
+    bool wideLanes = false;
 };
 } // namespace brint::quorin47

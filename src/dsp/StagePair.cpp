@@ -1,6 +1,8 @@
 #include "dsp/StagePair.h"
 
 #if QUORIN47_STAGE_PAIR
+#include "dsp/WideLanes.h"
+
 namespace brint::quorin47
 {
 namespace
@@ -15,6 +17,7 @@ StagePair::StagePair (const CoefficientBank& bank)
 {
     const auto& a = bank.stages[0];
     const auto& b = bank.stages[1];
+    const auto pair = [] (double left, double right) { return _mm_set_pd (right, left); };
     lowGain = pair (a.inputLowPass.gain, b.inputLowPass.gain);
     lowFeedback = pair (a.inputLowPass.feedback, b.inputLowPass.feedback);
     lowIn = pair (a.inputLowPass.lastInput, b.inputLowPass.lastInput);
@@ -28,17 +31,18 @@ StagePair::StagePair (const CoefficientBank& bank)
 
     const auto& da = a.driver;
     const auto& db = b.driver;
-    headroom = pair (da.headroom, db.headroom);
-    asymmetry = pair (da.asymmetry, db.asymmetry);
-    limit = pair (da.limit, db.limit);
-    inverseHeadroom = pair (da.inverseHeadroom, db.inverseHeadroom);
-    startLimit = pair (da.startLimit, db.startLimit);
-    sinhWeight = pair (da.sinhWeight, db.sinhWeight);
-    coshWeight = pair (da.coshWeight, db.coshWeight);
-    curvatureWeight = pair (da.curvatureWeight, db.curvatureWeight);
-    asymmetryCurvature = pair (da.asymmetryCurvature, db.asymmetryCurvature);
-    thirdWeight = pair (da.thirdWeight, db.thirdWeight);
-    asymmetryThird = pair (da.asymmetryThird, db.asymmetryThird);
+    const auto lanes = [] (double left, double right) { return Sse2Lanes::pair (left, right); };
+    driver = { lanes (da.headroom, db.headroom),
+               lanes (da.asymmetry, db.asymmetry),
+               lanes (da.limit, db.limit),
+               lanes (da.inverseHeadroom, db.inverseHeadroom),
+               lanes (da.startLimit, db.startLimit),
+               lanes (da.sinhWeight, db.sinhWeight),
+               lanes (da.coshWeight, db.coshWeight),
+               lanes (da.curvatureWeight, db.curvatureWeight),
+               lanes (da.asymmetryCurvature, db.asymmetryCurvature),
+               lanes (da.thirdWeight, db.thirdWeight),
+               lanes (da.asymmetryThird, db.asymmetryThird) };
 }
 
 void StagePair::storeMemories (CoefficientBank& bank) const
@@ -58,5 +62,19 @@ void StagePair::storeMemories (CoefficientBank& bank) const
     put (dcOut, a.outputDcBlock.lastOutput, b.outputDcBlock.lastOutput);
 }
 
+void StagePair::solveRun (__m128d* values, int count, bool wide) const
+{
+#if QUORIN47_WIDE_LANES
+    if (wide)
+    {
+        solvePairsWide (driver, values, count);
+        return;
+    }
+#else
+    static_cast<void> (wide);
+#endif
+    for (int i = 0; i < count; ++i)
+        values[i] = solve (values[i]);
+}
 } // namespace brint::quorin47
 #endif

@@ -51,10 +51,17 @@ TEST (RegistryConcurrency, NoLostDuplicatedOrTornSlots)
         threads.emplace_back (
             [&]
             {
+                // A census is no snapshot: a channel that leaves a slot the pass has counted and
+                // takes one further on is counted twice, so the count itself has no bound here.
+                // What it reads must still be whole: no role or peak that no thread ever wrote.
                 while (! stop.load())
                     for (std::uint64_t k = 1000; k < 1000 + channelThreads; ++k)
-                        if (registry.census (k).channels > 1 || registry.lowestFreeChannel (k) < 1)
+                    {
+                        const auto census = registry.census (k);
+                        if (census.roleTwo != 0 || census.roleThree != 0 || ! (census.maxPeak <= 0.9f) ||
+                            registry.lowestFreeChannel (k) < 1)
                             ++failures;
+                    }
             });
 
     for (int t = 0; t < channelThreads; ++t)

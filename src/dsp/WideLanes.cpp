@@ -1,0 +1,100 @@
+// Built with AVX2 enabled. Nothing here may be shared with code built for the baseline
+// processor: everything but the entry point has internal linkage, and nothing calls an inline
+// function of another file (which the linker could otherwise take from here).
+#include "dsp/WideLanes.h"
+
+#include <immintrin.h>
+
+namespace brint::quorin47
+{
+namespace
+{
+struct Avx2Lanes
+{
+    static constexpr int everyLane = 15;
+    __m256d v;
+
+    static Avx2Lanes all (double x) { return { _mm256_set1_pd (x) }; }
+    static Avx2Lanes zero() { return { _mm256_setzero_pd() }; }
+    static Avx2Lanes allBits() { return { _mm256_castsi256_pd (_mm256_set1_epi32 (-1)) }; }
+
+    friend Avx2Lanes operator+ (Avx2Lanes a, Avx2Lanes b) { return { _mm256_add_pd (a.v, b.v) }; }
+    friend Avx2Lanes operator- (Avx2Lanes a, Avx2Lanes b) { return { _mm256_sub_pd (a.v, b.v) }; }
+    friend Avx2Lanes operator* (Avx2Lanes a, Avx2Lanes b) { return { _mm256_mul_pd (a.v, b.v) }; }
+    friend Avx2Lanes operator/ (Avx2Lanes a, Avx2Lanes b) { return { _mm256_div_pd (a.v, b.v) }; }
+
+    // The same predicates as SSE2's cmplt, cmple, cmpgt and cmpeq.
+    static Avx2Lanes less (Avx2Lanes a, Avx2Lanes b) { return { _mm256_cmp_pd (a.v, b.v, _CMP_LT_OS) }; }
+    static Avx2Lanes lessEqual (Avx2Lanes a, Avx2Lanes b) { return { _mm256_cmp_pd (a.v, b.v, _CMP_LE_OS) }; }
+    static Avx2Lanes greater (Avx2Lanes a, Avx2Lanes b) { return { _mm256_cmp_pd (a.v, b.v, _CMP_GT_OS) }; }
+    static Avx2Lanes equal (Avx2Lanes a, Avx2Lanes b) { return { _mm256_cmp_pd (a.v, b.v, _CMP_EQ_OQ) }; }
+    static Avx2Lanes both (Avx2Lanes a, Avx2Lanes b) { return { _mm256_and_pd (a.v, b.v) }; }
+    static Avx2Lanes either (Avx2Lanes a, Avx2Lanes b) { return { _mm256_or_pd (a.v, b.v) }; }
+    static Avx2Lanes andNot (Avx2Lanes mask, Avx2Lanes b) { return { _mm256_andnot_pd (mask.v, b.v) }; }
+    static Avx2Lanes select (Avx2Lanes mask, Avx2Lanes whenSet, Avx2Lanes otherwise)
+    {
+        return { _mm256_blendv_pd (otherwise.v, whenSet.v, mask.v) };
+    }
+    static Avx2Lanes minimum (Avx2Lanes a, Avx2Lanes b) { return { _mm256_min_pd (a.v, b.v) }; }
+    static Avx2Lanes absolute (Avx2Lanes a) { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
+    static Avx2Lanes withSignOf (Avx2Lanes magnitude, Avx2Lanes sign)
+    {
+        const __m256d signBit = _mm256_set1_pd (-0.0);
+        return { _mm256_or_pd (_mm256_andnot_pd (signBit, magnitude.v), _mm256_and_pd (signBit, sign.v)) };
+    }
+    static int bits (Avx2Lanes mask) { return _mm256_movemask_pd (mask.v); }
+
+    // As growthAndDecay() in DriverSolver.h, lane by lane, for 0 <= x <= 700.
+    static void growthAndDecay (Avx2Lanes x, Avx2Lanes& grown, Avx2Lanes& shrunk)
+    {
+        const __m128i k32 = _mm256_cvtpd_epi32 (_mm256_mul_pd (x.v, _mm256_set1_pd (exponentialScale)));
+        const __m256d k = _mm256_cvtepi32_pd (k32);
+        const __m256d r = _mm256_sub_pd (_mm256_sub_pd (x.v, _mm256_mul_pd (k, _mm256_set1_pd (exponentialStepHigh))),
+                                         _mm256_mul_pd (k, _mm256_set1_pd (exponentialStepLow)));
+        const __m256d negativeR = _mm256_sub_pd (_mm256_setzero_pd(), r);
+        __m256d up = _mm256_set1_pd (exponentialSeries[0]), down = up;
+        for (int i = 1; i < exponentialSeriesLength; ++i)
+        {
+            up = _mm256_add_pd (_mm256_mul_pd (up, r), _mm256_set1_pd (exponentialSeries[i]));
+            down = _mm256_add_pd (_mm256_mul_pd (down, negativeR), _mm256_set1_pd (exponentialSeries[i]));
+        }
+        const __m128i index = _mm_and_si128 (k32, _mm_set1_epi32 (31));
+        const __m256i n52 = _mm256_slli_epi64 (_mm256_cvtepi32_epi64 (_mm_srai_epi32 (k32, 5)), 52);
+        const auto look = [&index] (const double* table)
+        {
+            // The masked form, from a defined source, with every lane enabled.
+            const __m256d everyLaneMask = _mm256_castsi256_pd (_mm256_set1_epi32 (-1));
+            return _mm256_mask_i32gather_pd (_mm256_setzero_pd(), table, index, everyLaneMask, 8);
+        };
+        const __m256d upScaled = _mm256_mul_pd (look (exponentialTable), up);
+        const __m256d downScaled = _mm256_mul_pd (look (exponentialInverseTable), down);
+        grown.v = _mm256_castsi256_pd (_mm256_add_epi64 (_mm256_castpd_si256 (upScaled), n52));
+        shrunk.v = _mm256_castsi256_pd (_mm256_sub_epi64 (_mm256_castpd_si256 (downScaled), n52));
+    }
+};
+
+// A pair's two lanes, for both samples of a step.
+Avx2Lanes twice (const Sse2Lanes& pair)
+{
+    return { _mm256_broadcast_pd (&pair.v) };
+}
+} // namespace
+
+void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, __m128d* values, int count)
+{
+    const LaneDriver<Avx2Lanes> driver{
+        twice (pairs.headroom),        twice (pairs.asymmetry),       twice (pairs.limit),
+        twice (pairs.inverseHeadroom), twice (pairs.startLimit),      twice (pairs.sinhWeight),
+        twice (pairs.coshWeight),      twice (pairs.curvatureWeight), twice (pairs.asymmetryCurvature),
+        twice (pairs.thirdWeight),     twice (pairs.asymmetryThird)
+    };
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        auto* pairOfSamples = reinterpret_cast<double*> (values + i);
+        _mm256_storeu_pd (pairOfSamples, solveLanes (Avx2Lanes{ _mm256_loadu_pd (pairOfSamples) }, driver).v);
+    }
+    if (i < count)
+        values[i] = _mm256_castpd256_pd128 (solveLanes (Avx2Lanes{ _mm256_broadcast_pd (values + i) }, driver).v);
+}
+} // namespace brint::quorin47

@@ -1,0 +1,26 @@
+// Built for the baseline processor, unlike WideLanes.cpp: this decides whether that may run.
+#include "dsp/WideLanes.h"
+
+#if defined(_MSC_VER) && ! defined(__clang__)
+#include <intrin.h>
+#endif
+
+namespace brint::quorin47
+{
+bool wideLanesAvailable()
+{
+#if defined(_MSC_VER) && ! defined(__clang__)
+    int registers[4] = {};
+    __cpuid (registers, 1);
+    const bool systemSavesWideRegisters =
+        (registers[2] & (1 << 27)) != 0 && (registers[2] & (1 << 28)) != 0 && (_xgetbv (0) & 0x6) == 0x6;
+    __cpuidex (registers, 7, 0);
+    return systemSavesWideRegisters && (registers[1] & (1 << 5)) != 0;
+#else
+    // GCC's and Clang's check includes the system's saving of the wide registers. The explicit
+    // init makes it safe even from a static object's constructor in another module.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+#endif
+}
+} // namespace brint::quorin47

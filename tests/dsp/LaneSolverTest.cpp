@@ -1,0 +1,103 @@
+// The stereo solver's lanes, two and four wide, against the scalar solver: the same bits.
+#include "ModelFixtures.h"
+#include "dsp/StagePair.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#if QUORIN47_STAGE_PAIR
+using namespace brint::quorin47;
+using brint::quorin47::testing::same;
+
+namespace
+{
+// Inputs where the solver's paths part: zero and signed zero, series and exp, the close start
+// and the literal start, the clamp at 1.5 headroom, the input clamp, non-finite values.
+std::vector<double> awkwardInputs()
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    std::vector<double> values = { 0.0,   -0.0,      1.0e-300, -4.9e-324,
+                                   1.34,  -1.35,     14.43,    -14.44,
+                                   28.8,  -28.9,     64.0,     -64.0,
+                                   1.0e6, -infinity, infinity, std::numeric_limits<double>::quiet_NaN() };
+    for (double u = -70.0; u <= 70.0; u += 0.0173)
+        values.push_back (u);
+    return values;
+}
+
+void expectLanesMatchScalar (const CoefficientBank& bank, bool wide)
+{
+    const auto inputs = awkwardInputs();
+    const StagePair pair (bank);
+    // Runs of an odd length, so the wide form also takes a last sample alone.
+    constexpr std::size_t runLength = 33;
+    for (std::size_t start = 0; start < inputs.size(); start += runLength)
+    {
+        const std::size_t count = std::min (runLength, inputs.size() - start);
+        __m128d values[runLength];
+        for (std::size_t i = 0; i < count; ++i)
+            values[i] = _mm_set_pd (inputs[inputs.size() - 1 - start - i], inputs[start + i]);
+        pair.solveRun (values, static_cast<int> (count), wide);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const double in[2] = { inputs[start + i], inputs[inputs.size() - 1 - start - i] };
+            double out[2];
+            _mm_storeu_pd (out, values[i]);
+            for (std::size_t lane = 0; lane < 2; ++lane)
+                ASSERT_TRUE (same (out[lane], solveDriver (in[lane], bank.stages[lane].driver)))
+                    << "input " << in[lane] << " lane " << lane << " wide " << wide;
+        }
+    }
+}
+} // namespace
+
+TEST (LaneSolver, EveryLaneGivesTheScalarSolversBits)
+{
+    const bool wideHere = AmplifierBModel().usesWideLanes();
+    if (! wideHere)
+        std::printf ("this processor has no wide lanes: only the two-lane form is checked\n");
+    for (const std::uint32_t seed : { 1u, 77u, 4000000000u })
+        for (const double fraction : { 0.0, 0.35, 1.0 })
+        {
+            SCOPED_TRACE (::testing::Message() << "seed " << seed << " fraction " << fraction);
+            const auto bank = CoefficientBank::build (seed, fraction, 192000.0);
+            expectLanesMatchScalar (bank, false);
+            if (wideHere)
+                expectLanesMatchScalar (bank, true);
+        }
+}
+
+TEST (LaneSolver, ModelSoundsTheSameAtEitherWidth)
+{
+    // Through ramps and a crossfade, in uneven blocks.
+    AmplifierBModel wide, narrow;
+    narrow.allowWideLanes (false);
+    EXPECT_FALSE (narrow.usesWideLanes());
+    const auto start = brint::quorin47::testing::settingsWith (-18.0, 6.0, 0.5, 3);
+    wide.prepare (96000.0, start);
+    narrow.prepare (96000.0, start);
+    brint::quorin47::testing::StereoBuffer<float> a (3000), b (3000);
+    a.fillSine (440.0, 1.5, 96000.0);
+    b.fillSine (440.0, 1.5, 96000.0);
+    std::size_t offset = 0;
+    for (const std::size_t length : { 301u, 1u, 1200u, 1498u })
+    {
+        const auto change = brint::quorin47::testing::settingsWith (-18.0, 6.0 + static_cast<double> (length % 7), 0.5,
+                                                                    static_cast<std::uint32_t> (length));
+        wide.setParameters (change);
+        narrow.setParameters (change);
+        float* pa[] = { a.left.data() + offset, a.right.data() + offset };
+        float* pb[] = { b.left.data() + offset, b.right.data() + offset };
+        wide.process (pa, 2, static_cast<int> (length));
+        narrow.process (pb, 2, static_cast<int> (length));
+        offset += length;
+    }
+    ASSERT_EQ (offset, a.left.size());
+    for (std::size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_EQ (a.left[i], b.left[i]) << i;
+        ASSERT_EQ (a.right[i], b.right[i]) << i;
+    }
+}
+#endif
