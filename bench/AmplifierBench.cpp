@@ -96,6 +96,26 @@ void modelAtTwelveDecibelsDrive (benchmark::State& state)
 {
     runModel (state, operatingPeak * 4.0, 12.0, false);
 }
+// One channel alone (a mono track): its successive samples share the lanes. Counted per sample
+// and channel like the rest, so the two channels of a block are two mono passes.
+void modelMonoAtOperatingLevel (benchmark::State& state)
+{
+    AmplifierBModel left, right;
+    left.prepare (rate, { -18.0, 0.0, 0.35, 1 });
+    right.prepare (rate, { -18.0, 0.0, 0.35, 1 });
+    StereoWork work (operatingPeak * 4.0);
+    std::size_t block = 0;
+    for (auto _ : state)
+    {
+        work.load (block++);
+        left.process (&work.pointers[0], 1, static_cast<int> (blockLength));
+        right.process (&work.pointers[1], 1, static_cast<int> (blockLength));
+        benchmark::DoNotOptimize (work.left.data());
+        benchmark::DoNotOptimize (work.right.data());
+    }
+    countItems (state);
+}
+
 // The same two cases with the two-lane solver, as on a processor without AVX2.
 void modelAtOperatingLevelNarrow (benchmark::State& state)
 {
@@ -119,6 +139,7 @@ BENCHMARK (tanhReference);
 BENCHMARK (modelAtOperatingLevel);
 BENCHMARK (modelAtTwelveDecibelsDrive);
 BENCHMARK (modelOnSilence);
+BENCHMARK (modelMonoAtOperatingLevel);
 BENCHMARK (modelAtOperatingLevelNarrow);
 BENCHMARK (modelAtTwelveDecibelsDriveNarrow);
 BENCHMARK (modelDuringCrossfade);

@@ -1,13 +1,14 @@
 #include "dsp/AmplifierBModel.h"
 
-#include "dsp/StagePair.h"
+#include "dsp/PairSolver.h"
+#include "dsp/RunFilters.h"
 #if QUORIN47_WIDE_LANES
 #include "dsp/WideLanes.h"
 #endif
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
+#include <type_traits>
 
 namespace brint::quorin47
 {
@@ -26,7 +27,59 @@ bool differs (double a, double b)
 {
     return a < b || a > b;
 }
+
+// A sample as the stage takes it: a non-finite one as 0, beyond +-64 as +-64.
+double limited (double x)
+{
+    return std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0;
+}
+
+template <int Channels, typename Sample>
+auto limitedInput (Sample* const* channels, int index)
+{
+    if constexpr (Channels == 1)
+        return limited (static_cast<double> (channels[0][index]));
+    else
+        return PairLanes::pair (limited (static_cast<double> (channels[0][index])),
+                                limited (static_cast<double> (channels[1][index])));
+}
+
+template <typename Sample>
+void storeOutput (Sample* const* channels, int index, double y)
+{
+    channels[0][index] = static_cast<Sample> (y);
+}
+
+template <typename Sample>
+void storeOutput (Sample* const* channels, int index, PairLanes y)
+{
+    channels[0][index] = static_cast<Sample> (y.left());
+    channels[1][index] = static_cast<Sample> (y.right());
+}
+
+template <typename Value>
+Value broadcast (double x)
+{
+    if constexpr (std::is_same_v<Value, double>)
+        return x;
+    else
+        return Value::all (x);
+}
+
+template <typename Value>
+Value scaled (Value x, double factor)
+{
+    return x * broadcast<Value> (factor);
+}
 } // namespace
+
+// One run's stage values of one bank: pairs of channels, or a channel's samples.
+template <int Channels>
+struct RunValues
+{
+    using Value = std::conditional_t<Channels == 2, PairLanes, double>;
+    Value values[AmplifierBModel::runLength]{};
+};
 
 AmplifierBModel::AmplifierBModel()
 {
@@ -127,65 +180,26 @@ void AmplifierBModel::gainScales (double& inputScale, double& outputScale) const
 template <typename Sample>
 void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, int numSamples)
 {
-#if QUORIN47_STAGE_PAIR
     if (numChannels >= 2)
-    {
-        processPair (channels[0], channels[1], numSamples);
-        return;
-    }
-#endif
-    const int shaped = std::clamp (numChannels, 0, 2);
-    double inputScale = 1.0, outputScale = 1.0;
-    gainScales (inputScale, outputScale);
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
-        {
-            referenceGain.next();
-            driveGain.next();
-            gainScales (inputScale, outputScale);
-        }
-
-        for (int ch = 0; ch < shaped; ++ch)
-        {
-            auto& sample = channels[ch][i];
-            double x = static_cast<double> (sample);
-            x = std::isfinite (x) ? std::clamp (x, -inputLimit, inputLimit) : 0.0;
-            const double u = x * inputScale;
-
-            double y = banks[static_cast<std::size_t> (activeBank)].stages[static_cast<std::size_t> (ch)].step (u);
-            if (crossfading)
-            {
-                const double y2 =
-                    banks[static_cast<std::size_t> (1 - activeBank)].stages[static_cast<std::size_t> (ch)].step (u);
-                y += (y2 - y) * (static_cast<double> (crossfadePosition) / static_cast<double> (crossfadeLength));
-            }
-            sample = static_cast<Sample> (y * outputScale);
-        }
-        advance();
-    }
+        processRuns<2> (channels, numSamples);
+    else if (numChannels == 1)
+        processRuns<1> (channels, numSamples);
+    else
+        skipSamples (numSamples);
 }
 
-#if QUORIN47_STAGE_PAIR
-// The stereo case: both channels in one pair of SSE2 lanes, sample for sample the same as above.
-// It works in short runs of three passes (input and low-pass, solve, DC blocker and output):
-// the solves of a run do not depend on each other, so they overlap in the processor instead of
-// waiting one for the other. A run never crosses the end of a crossfade.
-template <typename Sample>
-void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
+// The shaped channels go through the stage in short runs of three passes: input and low-pass,
+// then every solve of the run, then DC blocker and output. A sample's solve depends on nothing
+// but its own input, so the solves of a run go two lanes (or four) at a time and overlap in the
+// processor instead of waiting one for the other. A run never crosses the end of a crossfade.
+template <int Channels, typename Sample>
+void AmplifierBModel::processRuns (Sample* const* channels, int numSamples)
 {
-    constexpr int runLength = 32;
-    const __m128d limit = _mm_set1_pd (inputLimit), negativeLimit = _mm_set1_pd (-inputLimit), zero = _mm_setzero_pd();
-    double inputGain = 1.0, outputGain = 1.0;
-    gainScales (inputGain, outputGain);
-
-    std::optional<StagePair> active (banks[static_cast<std::size_t> (activeBank)]), incoming;
-    if (crossfading)
-        incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
-
-    __m128d activeValues[runLength], incomingValues[runLength];
+    using Value = typename RunValues<Channels>::Value;
+    RunValues<Channels> active, incoming;
     double outputScales[runLength];
+    double inputScale = 1.0, outputScale = 1.0;
+    gainScales (inputScale, outputScale);
 
     for (int start = 0; start < numSamples;)
     {
@@ -193,70 +207,93 @@ void AmplifierBModel::processPair (Sample* left, Sample* right, int numSamples)
         if (crossfading)
             length = static_cast<int> (
                 std::min<std::uint64_t> (static_cast<std::uint64_t> (length), crossfadeLength - crossfadePosition));
+        auto& activeBankNow = banks[static_cast<std::size_t> (activeBank)];
+        auto& incomingBankNow = banks[static_cast<std::size_t> (1 - activeBank)];
+        RunFilters<Channels> activeFilters (activeBankNow), incomingFilters (incomingBankNow);
+
         for (int i = 0; i < length; ++i)
         {
             if (referenceGain.remaining != 0 || driveGain.remaining != 0)
             {
                 referenceGain.next();
                 driveGain.next();
-                gainScales (inputGain, outputGain);
+                gainScales (inputScale, outputScale);
             }
-            outputScales[i] = outputGain;
-            const auto n = static_cast<std::size_t> (start + i);
-            __m128d x = _mm_set_pd (static_cast<double> (right[n]), static_cast<double> (left[n]));
-            const __m128d finite = _mm_cmpeq_pd (_mm_sub_pd (x, x), zero);
-            x = _mm_and_pd (finite, _mm_min_pd (_mm_max_pd (x, negativeLimit), limit));
-            const __m128d u = _mm_mul_pd (x, _mm_set1_pd (inputGain));
-            activeValues[i] = active->lowPass (u);
+            outputScales[i] = outputScale;
+            const Value u = scaled (limitedInput<Channels> (channels, start + i), inputScale);
+            active.values[i] = activeFilters.lowPass (u);
             if (crossfading)
-                incomingValues[i] = incoming->lowPass (u);
+                incoming.values[i] = incomingFilters.lowPass (u);
         }
 
-        active->solveRun (activeValues, length, wideLanes);
+        solveRun (active, length, activeBankNow);
         if (crossfading)
-            incoming->solveRun (incomingValues, length, wideLanes);
+            solveRun (incoming, length, incomingBankNow);
 
         for (int i = 0; i < length; ++i)
         {
-            __m128d y = active->blockDc (activeValues[i]);
+            Value y = activeFilters.blockDc (active.values[i]);
             if (crossfading)
             {
-                const __m128d y2 = incoming->blockDc (incomingValues[i]);
                 const double weight = static_cast<double> (crossfadePosition + static_cast<std::uint64_t> (i)) /
                                       static_cast<double> (crossfadeLength);
-                y = _mm_add_pd (y, _mm_mul_pd (_mm_sub_pd (y2, y), _mm_set1_pd (weight)));
+                const Value y2 = incomingFilters.blockDc (incoming.values[i]);
+                y = y + (y2 - y) * broadcast<Value> (weight);
             }
-            double out[2];
-            _mm_storeu_pd (out, _mm_mul_pd (y, _mm_set1_pd (outputScales[i])));
-            const auto n = static_cast<std::size_t> (start + i);
-            left[n] = static_cast<Sample> (out[0]);
-            right[n] = static_cast<Sample> (out[1]);
+            storeOutput (channels, start + i, scaled (y, outputScales[i]));
         }
+        activeFilters.storeMemories (activeBankNow);
+        if (crossfading)
+            incomingFilters.storeMemories (incomingBankNow);
         start += length;
 
-        if (! crossfading)
-            continue;
-        crossfadePosition += static_cast<std::uint64_t> (length - 1);
-        if (crossfadePosition + 1 < crossfadeLength)
-        {
-            advance();
-            continue;
-        }
-        // Ending a crossfade swaps banks and may build and start the next: the banks in memory
-        // must be current for that, and the pairs are taken afresh after it.
-        active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
-        incoming->storeMemories (banks[static_cast<std::size_t> (1 - activeBank)]);
-        advance();
-        active.emplace (banks[static_cast<std::size_t> (activeBank)]);
-        incoming.reset();
+        // Ending a crossfade swaps the banks and may start the next one on the following sample.
         if (crossfading)
-            incoming.emplace (banks[static_cast<std::size_t> (1 - activeBank)]);
+        {
+            crossfadePosition += static_cast<std::uint64_t> (length - 1);
+            advance();
+        }
     }
-    active->storeMemories (banks[static_cast<std::size_t> (activeBank)]);
-    if (crossfading)
-        incoming->storeMemories (banks[static_cast<std::size_t> (1 - activeBank)]);
 }
-#endif
+
+template <int Channels>
+void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const
+{
+    if constexpr (Channels == 2)
+    {
+        // The two channels side by side.
+        PairSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, wideLanes);
+    }
+    else
+    {
+        // One channel's successive samples side by side; an odd last one goes beside itself.
+        PairLanes pairs[runLength / 2];
+        const int count = (length + 1) / 2;
+        for (int j = 0; j < count; ++j)
+            pairs[j] = PairLanes::pair (run.values[2 * j], run.values[std::min (2 * j + 1, length - 1)]);
+        PairSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, wideLanes);
+        for (int j = 0; j < count; ++j)
+        {
+            run.values[2 * j] = pairs[j].left();
+            if (2 * j + 1 < length)
+                run.values[2 * j + 1] = pairs[j].right();
+        }
+    }
+}
+
+void AmplifierBModel::skipSamples (int numSamples)
+{
+    // Nothing to shape: ramps and crossfades still move on as they would with audio.
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
+        {
+            referenceGain.next();
+            driveGain.next();
+        }
+        advance();
+    }
+}
 
 void AmplifierBModel::process (float* const* channels, int numChannels, int numSamples)
 {

@@ -13,10 +13,16 @@ namespace brint::quorin47
 // The "Amplifier B" current-driver model for up to two channels at the oversampled rate.
 // Operating level and drive ramp over 20 ms; a new seed or DNA amount crossfades over 5 ms to a
 // freshly built bank. Never allocates, locks or throws; the caller flushes denormals.
+template <int Channels>
+struct RunValues;
+
 class AmplifierBModel
 {
 public:
     static constexpr double crossfadeSeconds = 0.005;
+    // Samples go through the stage in runs of at most this many (even, so that one channel's
+    // successive samples fill whole pairs of lanes).
+    static constexpr int runLength = 32;
 
     AmplifierBModel();
 
@@ -49,8 +55,11 @@ public:
 private:
     template <typename Sample>
     void processSamples (Sample* const* channels, int numChannels, int numSamples);
-    template <typename Sample>
-    void processPair (Sample* left, Sample* right, int numSamples);
+    template <int Channels, typename Sample>
+    void processRuns (Sample* const* channels, int numSamples);
+    template <int Channels>
+    void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const;
+    void skipSamples (int numSamples);
 
     // The factors around the stage: drive over operating level in, its inverse out.
     void gainScales (double& inputScale, double& outputScale) const;

@@ -17,6 +17,8 @@ struct Sse2Lanes
     static Sse2Lanes zero() { return { _mm_setzero_pd() }; }
     static Sse2Lanes allBits() { return { _mm_castsi128_pd (_mm_set1_epi32 (-1)) }; }
     static Sse2Lanes pair (double left, double right) { return { _mm_set_pd (right, left) }; }
+    double left() const { return _mm_cvtsd_f64 (v); }
+    double right() const { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
     friend Sse2Lanes operator+ (Sse2Lanes a, Sse2Lanes b) { return { _mm_add_pd (a.v, b.v) }; }
     friend Sse2Lanes operator- (Sse2Lanes a, Sse2Lanes b) { return { _mm_sub_pd (a.v, b.v) }; }
@@ -68,4 +70,5 @@ struct Sse2Lanes
         shrunk.v = _mm_castsi128_pd (_mm_sub_epi64 (_mm_castpd_si128 (downScaled), n52));
     }
 };
+static_assert (sizeof (Sse2Lanes) == sizeof (__m128d), "runs of pairs are read as runs of registers");
 } // namespace brint::quorin47

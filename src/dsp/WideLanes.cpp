@@ -80,7 +80,7 @@ Avx2Lanes twice (const Sse2Lanes& pair)
 }
 } // namespace
 
-void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, __m128d* values, int count)
+void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count)
 {
     const LaneDriver<Avx2Lanes> driver{
         twice (pairs.headroom),        twice (pairs.asymmetry),       twice (pairs.limit),
@@ -91,10 +91,11 @@ void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, __m128d* values, int co
     int i = 0;
     for (; i + 1 < count; i += 2)
     {
+        // Sse2Lanes is one register, so successive pairs lie side by side.
         auto* pairOfSamples = reinterpret_cast<double*> (values + i);
         _mm256_storeu_pd (pairOfSamples, solveLanes (Avx2Lanes{ _mm256_loadu_pd (pairOfSamples) }, driver).v);
     }
     if (i < count)
-        values[i] = _mm256_castpd256_pd128 (solveLanes (Avx2Lanes{ _mm256_broadcast_pd (values + i) }, driver).v);
+        values[i].v = _mm256_castpd256_pd128 (solveLanes (Avx2Lanes{ _mm256_broadcast_pd (&values[i].v) }, driver).v);
 }
 } // namespace brint::quorin47

@@ -11,5 +11,5 @@ bool wideLanesAvailable();
 
 // Solves count stereo samples in place with a stage pair's constants, each lane bit for bit as
 // solveLanes<Sse2Lanes> would. Call only when wideLanesAvailable().
-void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, __m128d* values, int count);
+void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count);
 } // namespace brint::quorin47

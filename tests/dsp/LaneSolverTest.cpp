@@ -1,12 +1,12 @@
-// The stereo solver's lanes, two and four wide, against the scalar solver: the same bits.
+// The solver's lanes, two and four wide and in plain C++, against the scalar solver: the same bits.
 #include "ModelFixtures.h"
-#include "dsp/StagePair.h"
+#include "dsp/PairSolver.h"
+#include "dsp/PortableLanes.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#if QUORIN47_STAGE_PAIR
 using namespace brint::quorin47;
 using brint::quorin47::testing::same;
 
@@ -26,29 +26,71 @@ std::vector<double> awkwardInputs()
     return values;
 }
 
-void expectLanesMatchScalar (const CoefficientBank& bank, bool wide)
+// Solves the inputs in runs of an odd length (so the wide form also takes a last pair alone),
+// the left lane running forward through them and the right lane backward.
+template <typename Solve>
+void expectLanesMatchScalar (const CoefficientBank& bank, const char* form, Solve solveRun)
 {
     const auto inputs = awkwardInputs();
-    const StagePair pair (bank);
-    // Runs of an odd length, so the wide form also takes a last sample alone.
     constexpr std::size_t runLength = 33;
     for (std::size_t start = 0; start < inputs.size(); start += runLength)
     {
         const std::size_t count = std::min (runLength, inputs.size() - start);
-        __m128d values[runLength];
-        for (std::size_t i = 0; i < count; ++i)
-            values[i] = _mm_set_pd (inputs[inputs.size() - 1 - start - i], inputs[start + i]);
-        pair.solveRun (values, static_cast<int> (count), wide);
+        double in[runLength][2];
         for (std::size_t i = 0; i < count; ++i)
         {
-            const double in[2] = { inputs[start + i], inputs[inputs.size() - 1 - start - i] };
-            double out[2];
-            _mm_storeu_pd (out, values[i]);
-            for (std::size_t lane = 0; lane < 2; ++lane)
-                ASSERT_TRUE (same (out[lane], solveDriver (in[lane], bank.stages[lane].driver)))
-                    << "input " << in[lane] << " lane " << lane << " wide " << wide;
+            in[i][0] = inputs[start + i];
+            in[i][1] = inputs[inputs.size() - 1 - start - i];
         }
+        double out[runLength][2];
+        solveRun (in, out, static_cast<int> (count));
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t lane = 0; lane < 2; ++lane)
+                ASSERT_TRUE (same (out[i][lane], solveDriver (in[i][lane], bank.stages[lane].driver)))
+                    << form << ": input " << in[i][lane] << " lane " << lane;
     }
+}
+
+void expectPairSolverMatchesScalar (const CoefficientBank& bank, bool wide)
+{
+    const PairSolver solver (bank.stages[0].driver, bank.stages[1].driver);
+    expectLanesMatchScalar (bank, wide ? "wide" : "pairs",
+                            [&] (const double (*in)[2], double (*out)[2], int count)
+                            {
+                                PairLanes values[64];
+                                for (int i = 0; i < count; ++i)
+                                    values[i] = PairLanes::pair (in[i][0], in[i][1]);
+                                solver.solveRun (values, count, wide);
+                                for (int i = 0; i < count; ++i)
+                                    out[i][0] = values[i].left(), out[i][1] = values[i].right();
+                            });
+}
+
+void expectPortableLanesMatchScalar (const CoefficientBank& bank)
+{
+    const auto& a = bank.stages[0].driver;
+    const auto& b = bank.stages[1].driver;
+    const auto lanes = [&a, &b] (double DriverConstants::*field) { return PortableLanes::pair (a.*field, b.*field); };
+    const LaneDriver<PortableLanes> driver{ lanes (&DriverConstants::headroom),
+                                            lanes (&DriverConstants::asymmetry),
+                                            lanes (&DriverConstants::limit),
+                                            lanes (&DriverConstants::inverseHeadroom),
+                                            lanes (&DriverConstants::startLimit),
+                                            lanes (&DriverConstants::sinhWeight),
+                                            lanes (&DriverConstants::coshWeight),
+                                            lanes (&DriverConstants::curvatureWeight),
+                                            lanes (&DriverConstants::asymmetryCurvature),
+                                            lanes (&DriverConstants::thirdWeight),
+                                            lanes (&DriverConstants::asymmetryThird) };
+    expectLanesMatchScalar (bank, "portable",
+                            [&driver] (const double (*in)[2], double (*out)[2], int count)
+                            {
+                                for (int i = 0; i < count; ++i)
+                                {
+                                    const auto y = solveLanes (PortableLanes::pair (in[i][0], in[i][1]), driver);
+                                    out[i][0] = y.left(), out[i][1] = y.right();
+                                }
+                            });
 }
 } // namespace
 
@@ -62,9 +104,10 @@ TEST (LaneSolver, EveryLaneGivesTheScalarSolversBits)
         {
             SCOPED_TRACE (::testing::Message() << "seed " << seed << " fraction " << fraction);
             const auto bank = CoefficientBank::build (seed, fraction, 192000.0);
-            expectLanesMatchScalar (bank, false);
+            expectPortableLanesMatchScalar (bank);
+            expectPairSolverMatchesScalar (bank, false);
             if (wideHere)
-                expectLanesMatchScalar (bank, true);
+                expectPairSolverMatchesScalar (bank, true);
         }
 }
 
@@ -100,4 +143,3 @@ TEST (LaneSolver, ModelSoundsTheSameAtEitherWidth)
         ASSERT_EQ (a.right[i], b.right[i]) << i;
     }
 }
-#endif

@@ -16,6 +16,8 @@ if(failed)
     message(FATAL_ERROR "${NM} failed on ${found}")
 endif()
 string(REGEX MATCHALL "[^\n]* [WwVv] [^\n]*" shared "${symbols}")
+# The unwinder's pointer to the personality routine is data, the same in every object.
+list(FILTER shared EXCLUDE REGEX " DW\\.ref\\.__gxx_personality_v0$")
 if(shared)
     message(FATAL_ERROR "weak symbols in ${found}:\n${shared}")
 endif()

@@ -1,0 +1,24 @@
+#pragma once
+
+// The driver solver for runs of samples two lanes at a time, each lane with its own stage's
+// constants: the two channels of a stereo pair, or one channel's successive samples. Every lane
+// gives the very bits the scalar solveDriver() gives.
+#include "dsp/DriverSolver.h"
+#include "dsp/LaneSolver.h"
+#include "dsp/PairLanes.h"
+
+namespace brint::quorin47
+{
+class PairSolver
+{
+public:
+    PairSolver (const DriverConstants& left, const DriverConstants& right);
+
+    // Solves count pairs in place; wide takes two pairs a step in four lanes, where the
+    // processor has them (see wideLanesAvailable()).
+    void solveRun (PairLanes* values, int count, bool wide) const;
+
+private:
+    LaneDriver<PairLanes> driver;
+};
+} // namespace brint::quorin47
