@@ -24,6 +24,24 @@ struct LaneDriver
         asymmetryCurvature, thirdWeight, asymmetryThird;
 };
 
+// The constants of two stages side by side, for two-lane types (those with L::pair).
+template <typename L>
+LaneDriver<L> pairedDriver (const DriverConstants& left, const DriverConstants& right)
+{
+    const auto lanes = [&left, &right] (double DriverConstants::*field) { return L::pair (left.*field, right.*field); };
+    return { lanes (&DriverConstants::headroom),
+             lanes (&DriverConstants::asymmetry),
+             lanes (&DriverConstants::limit),
+             lanes (&DriverConstants::inverseHeadroom),
+             lanes (&DriverConstants::startLimit),
+             lanes (&DriverConstants::sinhWeight),
+             lanes (&DriverConstants::coshWeight),
+             lanes (&DriverConstants::curvatureWeight),
+             lanes (&DriverConstants::asymmetryCurvature),
+             lanes (&DriverConstants::thirdWeight),
+             lanes (&DriverConstants::asymmetryThird) };
+}
+
 template <typename L>
 L clampLanes (L x, L low, L high)
 {

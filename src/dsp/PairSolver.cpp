@@ -7,20 +7,8 @@
 namespace brint::quorin47
 {
 PairSolver::PairSolver (const DriverConstants& left, const DriverConstants& right)
+    : driver (pairedDriver<PairLanes> (left, right))
 {
-    const auto lanes = [&left, &right] (double DriverConstants::*field)
-    { return PairLanes::pair (left.*field, right.*field); };
-    driver = { lanes (&DriverConstants::headroom),
-               lanes (&DriverConstants::asymmetry),
-               lanes (&DriverConstants::limit),
-               lanes (&DriverConstants::inverseHeadroom),
-               lanes (&DriverConstants::startLimit),
-               lanes (&DriverConstants::sinhWeight),
-               lanes (&DriverConstants::coshWeight),
-               lanes (&DriverConstants::curvatureWeight),
-               lanes (&DriverConstants::asymmetryCurvature),
-               lanes (&DriverConstants::thirdWeight),
-               lanes (&DriverConstants::asymmetryThird) };
 }
 
 void PairSolver::solveRun (PairLanes* values, int count, bool wide) const

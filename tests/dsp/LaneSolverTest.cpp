@@ -68,20 +68,7 @@ void expectPairSolverMatchesScalar (const CoefficientBank& bank, bool wide)
 
 void expectPortableLanesMatchScalar (const CoefficientBank& bank)
 {
-    const auto& a = bank.stages[0].driver;
-    const auto& b = bank.stages[1].driver;
-    const auto lanes = [&a, &b] (double DriverConstants::*field) { return PortableLanes::pair (a.*field, b.*field); };
-    const LaneDriver<PortableLanes> driver{ lanes (&DriverConstants::headroom),
-                                            lanes (&DriverConstants::asymmetry),
-                                            lanes (&DriverConstants::limit),
-                                            lanes (&DriverConstants::inverseHeadroom),
-                                            lanes (&DriverConstants::startLimit),
-                                            lanes (&DriverConstants::sinhWeight),
-                                            lanes (&DriverConstants::coshWeight),
-                                            lanes (&DriverConstants::curvatureWeight),
-                                            lanes (&DriverConstants::asymmetryCurvature),
-                                            lanes (&DriverConstants::thirdWeight),
-                                            lanes (&DriverConstants::asymmetryThird) };
+    const auto driver = pairedDriver<PortableLanes> (bank.stages[0].driver, bank.stages[1].driver);
     expectLanesMatchScalar (bank, "portable",
                             [&driver] (const double (*in)[2], double (*out)[2], int count)
                             {
