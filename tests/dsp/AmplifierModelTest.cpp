@@ -152,29 +152,36 @@ TEST (AmplifierModel, NonFiniteSamplesActAsZeroAndLeaveNoTrace)
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
-    AmplifierBModel clean, dirty;
-    for (auto* m : { &clean, &dirty })
+    for (const int channels : { 2, 1 })
     {
-        m->prepare (96000.0, settingsWith (-18.0, 6.0, 0.5, 3));
-        m->setParameters (settingsWith (-18.0, 6.0, 0.7, 4)); // crossfade running too
+        SCOPED_TRACE (channels);
+        AmplifierBModel clean, dirty;
+        for (auto* m : { &clean, &dirty })
+        {
+            m->prepare (96000.0, settingsWith (-18.0, 6.0, 0.5, 3));
+            m->setParameters (settingsWith (-18.0, 6.0, 0.7, 4)); // crossfade running too
+        }
+        StereoBuffer<double> a (512), b (512);
+        a.fillSine (440.0, 0.3, 96000.0);
+        b.fillSine (440.0, 0.3, 96000.0);
+        a.left[100] = 0.0, a.right[200] = 0.0, a.left[300] = 0.0, a.left[301] = 0.0;
+        b.left[100] = nan, b.right[200] = inf, b.left[300] = -inf, b.left[301] = -nan;
+        clean.process (a.pointers, channels, 512);
+        dirty.process (b.pointers, channels, 512);
+        for (std::size_t i = 0; i < 512; ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << i;
+            if (channels == 2)
+            {
+                ASSERT_EQ (a.right[i], b.right[i]) << i;
+            }
+        }
+        for (int bankIndex = 0; bankIndex < 2; ++bankIndex)
+            for (const auto& stage : dirty.bank (bankIndex).stages)
+                for (const double memory : { stage.inputLowPass.lastInput, stage.inputLowPass.lastOutput,
+                                             stage.outputDcBlock.lastInput, stage.outputDcBlock.lastOutput })
+                    EXPECT_TRUE (std::isfinite (memory));
     }
-    StereoBuffer<double> a (512), b (512);
-    a.fillSine (440.0, 0.3, 96000.0);
-    b.fillSine (440.0, 0.3, 96000.0);
-    a.left[100] = 0.0, a.right[200] = 0.0, a.left[300] = 0.0;
-    b.left[100] = nan, b.right[200] = inf, b.left[300] = -inf;
-    clean.process (a.pointers, 2, 512);
-    dirty.process (b.pointers, 2, 512);
-    for (std::size_t i = 0; i < 512; ++i)
-    {
-        ASSERT_EQ (a.left[i], b.left[i]) << i;
-        ASSERT_EQ (a.right[i], b.right[i]) << i;
-    }
-    for (int bankIndex = 0; bankIndex < 2; ++bankIndex)
-        for (const auto& stage : dirty.bank (bankIndex).stages)
-            for (const double memory : { stage.inputLowPass.lastInput, stage.inputLowPass.lastOutput,
-                                         stage.outputDcBlock.lastInput, stage.outputDcBlock.lastOutput })
-                EXPECT_TRUE (std::isfinite (memory));
 }
 
 TEST (AmplifierModel, HugeInputsAreClampedTo64)

@@ -36,10 +36,12 @@ TEST (AmplifierModelRealtime, NoAllocationOrLockWhileProcessing)
         const auto settings = settingsWith (-20.0 + (block % 3) * 2.0, block * 0.4 - 8.0, (block % 7) / 7.0,
                                             static_cast<std::uint32_t> (block / 3 + 1));
         model.setParameters (settings);
+        // Stereo and mono, float and double, and a call with no channel at all.
+        const int channels = 2 - block % 3;
         if (block % 2 == 0)
-            model.process (f.pointers, 2, 2048);
+            model.process (f.pointers, channels, 2048);
         else
-            model.process (d.pointers, 2, 2048);
+            model.process (d.pointers, channels, 2048);
         if (block == 20)
             model.reset();
     }
