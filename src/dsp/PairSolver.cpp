@@ -1,5 +1,7 @@
 #include "dsp/PairSolver.h"
 
+#include "dsp/DoubledLanes.h"
+
 #if QUORIN47_WIDE_LANES
 #include "dsp/WideLanes.h"
 #endif
@@ -22,7 +24,28 @@ void PairSolver::solveRun (PairLanes* values, int count, bool wide) const
 #else
     static_cast<void> (wide);
 #endif
-    for (int i = 0; i < count; ++i)
+    // Two pairs a step, as the wide form takes them, in two registers.
+    const LaneDriver<DoubledLanes<PairLanes>> doubled{
+        { driver.headroom, driver.headroom },
+        { driver.asymmetry, driver.asymmetry },
+        { driver.limit, driver.limit },
+        { driver.inverseHeadroom, driver.inverseHeadroom },
+        { driver.startLimit, driver.startLimit },
+        { driver.sinhWeight, driver.sinhWeight },
+        { driver.coshWeight, driver.coshWeight },
+        { driver.curvatureWeight, driver.curvatureWeight },
+        { driver.asymmetryCurvature, driver.asymmetryCurvature },
+        { driver.thirdWeight, driver.thirdWeight },
+        { driver.asymmetryThird, driver.asymmetryThird },
+    };
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        const auto solved = solveLanes (DoubledLanes<PairLanes>{ values[i], values[i + 1] }, doubled);
+        values[i] = solved.low;
+        values[i + 1] = solved.high;
+    }
+    if (i < count)
         values[i] = solveLanes (values[i], driver);
 }
 } // namespace brint::quorin47

@@ -1,0 +1,74 @@
+#pragma once
+
+// Two registers of a lane type stepped as one type of twice the lanes. The solver's branches
+// then decide for both at once, and the processor has two independent chains of work to overlap,
+// which is what a processor without the wide registers gains most from.
+namespace brint::quorin47
+{
+template <typename L>
+struct DoubledLanes
+{
+    static constexpr int laneBits = L::everyLane == 3 ? 2 : 4;
+    static constexpr int everyLane = (L::everyLane << laneBits) | L::everyLane;
+    L low, high;
+
+    static DoubledLanes all (double x) { return { L::all (x), L::all (x) }; }
+    static DoubledLanes zero() { return { L::zero(), L::zero() }; }
+    static DoubledLanes allBits() { return { L::allBits(), L::allBits() }; }
+
+    friend DoubledLanes operator+ (DoubledLanes a, DoubledLanes b) { return { a.low + b.low, a.high + b.high }; }
+    friend DoubledLanes operator- (DoubledLanes a, DoubledLanes b) { return { a.low - b.low, a.high - b.high }; }
+    friend DoubledLanes operator* (DoubledLanes a, DoubledLanes b) { return { a.low * b.low, a.high * b.high }; }
+    friend DoubledLanes operator/ (DoubledLanes a, DoubledLanes b) { return { a.low / b.low, a.high / b.high }; }
+
+    static DoubledLanes less (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::less (a.low, b.low), L::less (a.high, b.high) };
+    }
+    static DoubledLanes lessEqual (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::lessEqual (a.low, b.low), L::lessEqual (a.high, b.high) };
+    }
+    static DoubledLanes greater (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::greater (a.low, b.low), L::greater (a.high, b.high) };
+    }
+    static DoubledLanes equal (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::equal (a.low, b.low), L::equal (a.high, b.high) };
+    }
+    static DoubledLanes both (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::both (a.low, b.low), L::both (a.high, b.high) };
+    }
+    static DoubledLanes either (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::either (a.low, b.low), L::either (a.high, b.high) };
+    }
+    static DoubledLanes andNot (DoubledLanes mask, DoubledLanes b)
+    {
+        return { L::andNot (mask.low, b.low), L::andNot (mask.high, b.high) };
+    }
+    static DoubledLanes select (DoubledLanes mask, DoubledLanes whenSet, DoubledLanes otherwise)
+    {
+        return { L::select (mask.low, whenSet.low, otherwise.low),
+                 L::select (mask.high, whenSet.high, otherwise.high) };
+    }
+    static DoubledLanes minimum (DoubledLanes a, DoubledLanes b)
+    {
+        return { L::minimum (a.low, b.low), L::minimum (a.high, b.high) };
+    }
+    static DoubledLanes absolute (DoubledLanes a) { return { L::absolute (a.low), L::absolute (a.high) }; }
+    static DoubledLanes withSignOf (DoubledLanes magnitude, DoubledLanes sign)
+    {
+        return { L::withSignOf (magnitude.low, sign.low), L::withSignOf (magnitude.high, sign.high) };
+    }
+    static int bits (DoubledLanes mask) { return L::bits (mask.low) | (L::bits (mask.high) << laneBits); }
+
+    static void growthAndDecay (DoubledLanes x, DoubledLanes& grown, DoubledLanes& shrunk)
+    {
+        L::growthAndDecay (x.low, grown.low, shrunk.low);
+        L::growthAndDecay (x.high, grown.high, shrunk.high);
+    }
+};
+} // namespace brint::quorin47
