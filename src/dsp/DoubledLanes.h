@@ -21,54 +21,37 @@ struct DoubledLanes
     friend DoubledLanes operator* (DoubledLanes a, DoubledLanes b) { return { a.low * b.low, a.high * b.high }; }
     friend DoubledLanes operator/ (DoubledLanes a, DoubledLanes b) { return { a.low / b.low, a.high / b.high }; }
 
-    static DoubledLanes less (DoubledLanes a, DoubledLanes b)
+    static DoubledLanes less (DoubledLanes a, DoubledLanes b) { return halves<L::less> (a, b); }
+    static DoubledLanes lessEqual (DoubledLanes a, DoubledLanes b) { return halves<L::lessEqual> (a, b); }
+    static DoubledLanes greater (DoubledLanes a, DoubledLanes b) { return halves<L::greater> (a, b); }
+    static DoubledLanes equal (DoubledLanes a, DoubledLanes b) { return halves<L::equal> (a, b); }
+    static DoubledLanes both (DoubledLanes a, DoubledLanes b) { return halves<L::both> (a, b); }
+    static DoubledLanes either (DoubledLanes a, DoubledLanes b) { return halves<L::either> (a, b); }
+    static DoubledLanes andNot (DoubledLanes mask, DoubledLanes b) { return halves<L::andNot> (mask, b); }
+    static DoubledLanes minimum (DoubledLanes a, DoubledLanes b) { return halves<L::minimum> (a, b); }
+    static DoubledLanes withSignOf (DoubledLanes magnitude, DoubledLanes sign)
     {
-        return { L::less (a.low, b.low), L::less (a.high, b.high) };
-    }
-    static DoubledLanes lessEqual (DoubledLanes a, DoubledLanes b)
-    {
-        return { L::lessEqual (a.low, b.low), L::lessEqual (a.high, b.high) };
-    }
-    static DoubledLanes greater (DoubledLanes a, DoubledLanes b)
-    {
-        return { L::greater (a.low, b.low), L::greater (a.high, b.high) };
-    }
-    static DoubledLanes equal (DoubledLanes a, DoubledLanes b)
-    {
-        return { L::equal (a.low, b.low), L::equal (a.high, b.high) };
-    }
-    static DoubledLanes both (DoubledLanes a, DoubledLanes b)
-    {
-        return { L::both (a.low, b.low), L::both (a.high, b.high) };
-    }
-    static DoubledLanes either (DoubledLanes a, DoubledLanes b)
-    {
-        return { L::either (a.low, b.low), L::either (a.high, b.high) };
-    }
-    static DoubledLanes andNot (DoubledLanes mask, DoubledLanes b)
-    {
-        return { L::andNot (mask.low, b.low), L::andNot (mask.high, b.high) };
+        return halves<L::withSignOf> (magnitude, sign);
     }
     static DoubledLanes select (DoubledLanes mask, DoubledLanes whenSet, DoubledLanes otherwise)
     {
         return { L::select (mask.low, whenSet.low, otherwise.low),
                  L::select (mask.high, whenSet.high, otherwise.high) };
     }
-    static DoubledLanes minimum (DoubledLanes a, DoubledLanes b)
-    {
-        return { L::minimum (a.low, b.low), L::minimum (a.high, b.high) };
-    }
     static DoubledLanes absolute (DoubledLanes a) { return { L::absolute (a.low), L::absolute (a.high) }; }
-    static DoubledLanes withSignOf (DoubledLanes magnitude, DoubledLanes sign)
-    {
-        return { L::withSignOf (magnitude.low, sign.low), L::withSignOf (magnitude.high, sign.high) };
-    }
     static int bits (DoubledLanes mask) { return L::bits (mask.low) | (L::bits (mask.high) << laneBits); }
 
     static void growthAndDecay (DoubledLanes x, DoubledLanes& grown, DoubledLanes& shrunk)
     {
         L::growthAndDecay (x.low, grown.low, shrunk.low);
         L::growthAndDecay (x.high, grown.high, shrunk.high);
+    }
+
+private:
+    template <L (*operation) (L, L)>
+    static DoubledLanes halves (DoubledLanes a, DoubledLanes b)
+    {
+        return { operation (a.low, b.low), operation (a.high, b.high) };
     }
 };
 } // namespace brint::quorin47
