@@ -47,7 +47,7 @@ public:
     const GainSmoother& referenceSmoother() const { return referenceGain; }
     const GainSmoother& driveSmoother() const { return driveGain; }
 
-    // Stereo solves run four lanes wide where the processor allows (the default); both widths
+    // Solves run four lanes wide where the processor allows (the default); both widths
     // give the same bits. Turning it off lets tests and benchmarks compare the two.
     void allowWideLanes (bool allowed);
     bool usesWideLanes() const { return wideLanes; }
