@@ -26,6 +26,8 @@ struct CurrentDriverStage
     // A stage with the given tolerances at a sample rate, with zero filter memories.
     static CurrentDriverStage build (const ComponentTolerances& tolerances, double sampleRate);
 
+    // One sample through the stage: the plain form, which the model's runs of samples match bit
+    // for bit (the tests hold them to it).
     double step (double x)
     {
         const double v = inputLowPass.step (x);

@@ -42,6 +42,16 @@ LaneDriver<L> pairedDriver (const DriverConstants& left, const DriverConstants& 
              lanes (&DriverConstants::asymmetryThird) };
 }
 
+// The same constants in another lane type, field by field through convert.
+template <typename To, typename From, typename Convert>
+LaneDriver<To> convertedDriver (const LaneDriver<From>& c, Convert convert)
+{
+    return { convert (c.headroom),        convert (c.asymmetry),       convert (c.limit),
+             convert (c.inverseHeadroom), convert (c.startLimit),      convert (c.sinhWeight),
+             convert (c.coshWeight),      convert (c.curvatureWeight), convert (c.asymmetryCurvature),
+             convert (c.thirdWeight),     convert (c.asymmetryThird) };
+}
+
 template <typename L>
 L clampLanes (L x, L low, L high)
 {

@@ -25,19 +25,10 @@ void PairSolver::solveRun (PairLanes* values, int count, bool wide) const
     static_cast<void> (wide);
 #endif
     // Two pairs a step, as the wide form takes them, in two registers.
-    const LaneDriver<DoubledLanes<PairLanes>> doubled{
-        { driver.headroom, driver.headroom },
-        { driver.asymmetry, driver.asymmetry },
-        { driver.limit, driver.limit },
-        { driver.inverseHeadroom, driver.inverseHeadroom },
-        { driver.startLimit, driver.startLimit },
-        { driver.sinhWeight, driver.sinhWeight },
-        { driver.coshWeight, driver.coshWeight },
-        { driver.curvatureWeight, driver.curvatureWeight },
-        { driver.asymmetryCurvature, driver.asymmetryCurvature },
-        { driver.thirdWeight, driver.thirdWeight },
-        { driver.asymmetryThird, driver.asymmetryThird },
-    };
+    const auto doubled = convertedDriver<DoubledLanes<PairLanes>> (driver,
+                                                                   [] (PairLanes lanes) {
+                                                                       return DoubledLanes<PairLanes>{ lanes, lanes };
+                                                                   });
     int i = 0;
     for (; i + 1 < count; i += 2)
     {

@@ -82,12 +82,7 @@ Avx2Lanes twice (const Sse2Lanes& pair)
 
 void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count)
 {
-    const LaneDriver<Avx2Lanes> driver{
-        twice (pairs.headroom),        twice (pairs.asymmetry),       twice (pairs.limit),
-        twice (pairs.inverseHeadroom), twice (pairs.startLimit),      twice (pairs.sinhWeight),
-        twice (pairs.coshWeight),      twice (pairs.curvatureWeight), twice (pairs.asymmetryCurvature),
-        twice (pairs.thirdWeight),     twice (pairs.asymmetryThird)
-    };
+    const auto driver = convertedDriver<Avx2Lanes> (pairs, twice);
     int i = 0;
     for (; i + 1 < count; i += 2)
     {
