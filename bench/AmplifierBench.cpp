@@ -1,5 +1,6 @@
 // Cost of the amplifier model per oversampled sample and channel for a stereo pair at 192 kHz,
 // side by side with a loop that applies std::tanh to the same buffers. Compare the ns per item.
+#include "BenchMain.h"
 #include "BenchMaterial.h"
 #include "dsp/AmplifierBModel.h"
 
@@ -148,10 +149,5 @@ int main (int argc, char** argv)
 {
     // The audio path runs the model with denormals flushed to zero; so does the benchmark.
     _mm_setcsr (_mm_getcsr() | 0x8040);
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks (argc, argv);
 }

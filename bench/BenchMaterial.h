@@ -19,7 +19,8 @@ inline std::vector<double> programMaterial (std::size_t length, double rate, dou
         const double t = static_cast<double> (i) / rate;
         double v = 0.0;
         for (std::size_t p = 0; p < 6; ++p)
-            v += std::sin (2.0 * std::numbers::pi * partials[p] * t + static_cast<double> (p)) / static_cast<double> (p + 1);
+            v += std::sin (2.0 * std::numbers::pi * partials[p] * t + static_cast<double> (p)) /
+                 static_cast<double> (p + 1);
         state = state * 1664525u + 1013904223u;
         v += 0.05 * (static_cast<double> (state >> 8) / 8388608.0 - 1.0);
         const double envelope = 0.6 + 0.4 * std::sin (2.0 * std::numbers::pi * 3.0 * t);

@@ -1,6 +1,7 @@
 // The whole channel as the host runs it: real-time factor of one stereo instance with 512-sample
 // blocks, side by side with the two oversamplers alone (up and down, no model) on the same
 // buffers, and 64 instances processing in turn as in a large session.
+#include "BenchMain.h"
 #include "core/ChannelProcessor.h"
 #include "registry/ConsoleRegistry.h"
 #include "ui/ChannelEditor.h"
@@ -124,10 +125,5 @@ BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return brint::quorin47::bench::runBenchmarks (argc, argv);
 }
