@@ -45,6 +45,7 @@ void ChannelProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamp
     oversamplingFactor = floatOversampler->getOversamplingFactor();
     oversampledRate = static_cast<double> (oversamplingFactor) * sampleRate;
     setLatencySamples (static_cast<int> (std::lround (floatOversampler->getLatencyInSamples())));
+    bypass.prepare (sampleRate, getLatencySamples(), static_cast<int> (channels), preparedBlockSize);
 
     model.prepare (oversampledRate, makeDspSettings());
 
@@ -70,22 +71,33 @@ void ChannelProcessor::reset()
         floatOversampler->reset();
     if (doubleOversampler != nullptr)
         doubleOversampler->reset();
+    bypass.reset();
     lastOutputPeak.store (0.0f, std::memory_order_relaxed);
 }
 
 void ChannelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    processAudio (buffer, midi, floatOversampler.get());
+    processAudio (buffer, midi, floatOversampler.get(), false);
 }
 
 void ChannelProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
 {
-    processAudio (buffer, midi, doubleOversampler.get());
+    processAudio (buffer, midi, doubleOversampler.get(), false);
+}
+
+void ChannelProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processAudio (buffer, midi, floatOversampler.get(), true);
+}
+
+void ChannelProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processAudio (buffer, midi, doubleOversampler.get(), true);
 }
 
 template <typename Sample>
 void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
-                                     juce::dsp::Oversampling<Sample>* oversampler)
+                                     juce::dsp::Oversampling<Sample>* oversampler, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
     midi.clear();
@@ -97,6 +109,8 @@ void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::Mi
     model.setParameters (makeDspSettings());
 
     // A block longer than announced goes through in pieces the oversamplers are sized for.
+    // Bypassed, the model and the oversamplers keep running, so that leaving bypass fades into a
+    // processed signal with a current history.
     juce::dsp::AudioBlock<Sample> whole (buffer);
     const auto channels = std::min (whole.getNumChannels(), oversampler->numChannels);
     whole = whole.getSubsetChannelBlock (0, channels);
@@ -104,6 +118,12 @@ void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::Mi
     for (std::size_t start = 0; start < total; start += static_cast<std::size_t> (preparedBlockSize))
     {
         auto piece = whole.getSubBlock (start, std::min (total - start, static_cast<std::size_t> (preparedBlockSize)));
+        Sample* hostChannels[2] = {};
+        const auto hostShaped = std::min<std::size_t> (channels, 2);
+        for (std::size_t ch = 0; ch < hostShaped; ++ch)
+            hostChannels[ch] = piece.getChannelPointer (ch);
+        const auto pieceLength = static_cast<int> (piece.getNumSamples());
+        bypass.takeDry (hostChannels, static_cast<int> (hostShaped), pieceLength);
         auto up = oversampler->processSamplesUp (piece);
         Sample* pointers[2] = {};
         const auto shaped = std::min<std::size_t> (up.getNumChannels(), 2);
@@ -111,6 +131,7 @@ void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::Mi
             pointers[ch] = up.getChannelPointer (ch);
         model.process (pointers, static_cast<int> (shaped), static_cast<int> (up.getNumSamples()));
         oversampler->processSamplesDown (piece);
+        bypass.blend (hostChannels, static_cast<int> (hostShaped), pieceLength, bypassed);
     }
 
     float peak = 0.0f;

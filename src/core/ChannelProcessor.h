@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/AmplifierBModel.h"
+#include "dsp/LatencyAlignedBypass.h"
 #include "registry/SlotHandle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,6 +27,9 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
+    // The host's bypass: the input delayed by the reported latency, faded in and out over 5 ms.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi) override;
 
     bool supportsDoublePrecisionProcessing() const override { return true; }
     double getTailLengthSeconds() const override { return 0.0; }
@@ -65,6 +69,7 @@ public:
     std::size_t getOversamplingFactor() const { return oversamplingFactor; }
     double getOversampledRate() const { return oversampledRate; }
     float getLastOutputPeak() const { return lastOutputPeak.load (std::memory_order_relaxed); }
+    const LatencyAlignedBypass& getBypass() const { return bypass; }
     DspSettings makeDspSettings() const;
 
     // Checks used by loading a state; they work on a tree that is not yet live.
@@ -77,7 +82,7 @@ public:
 private:
     template <typename Sample>
     void processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
-                       juce::dsp::Oversampling<Sample>* oversampler);
+                       juce::dsp::Oversampling<Sample>* oversampler, bool bypassed);
 
     std::atomic<float>* driveValue = nullptr;
     std::atomic<float>* referenceLevelValue = nullptr;
@@ -93,6 +98,7 @@ private:
     AmplifierBModel model;
     std::unique_ptr<juce::dsp::Oversampling<float>> floatOversampler;
     std::unique_ptr<juce::dsp::Oversampling<double>> doubleOversampler;
+    LatencyAlignedBypass bypass;
     std::size_t oversamplingFactor = 1;
     double oversampledRate = 48000.0;
     int preparedBlockSize = 0;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 struct Run
@@ -94,6 +96,7 @@ TEST_F (RenderCommandLine, ProcessesAUsersFile)
                                 output.getFullPathName(), "--set", "dnaAmount=80" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.output.contains ("input.wav, 2 ch, 8000 Hz"));
+    EXPECT_FALSE (run.output.containsChar ('\r')) << "progress went to a pipe";
 
     juce::String error;
     const auto written = brint::quorin47::render::readAudioFile (output, error);
@@ -161,6 +164,99 @@ TEST_F (RenderCommandLine, BadRequestsFailWithOneLine)
         EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
     }
     EXPECT_EQ (bytesOf (input), inputBytes);
+}
+
+// A bad output location or a truncated input is refused before the plug-in is even loaded.
+TEST_F (RenderCommandLine, RefusesBadOutputsAndTruncatedInputsUpFront)
+{
+    const auto input = makeInput();
+    const juce::String bundle = QUORIN47_VST3_BUNDLE;
+
+    // A WAV file cut short after its header was written, as by an interrupted copy.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (input.loadFileAsData (whole));
+    const auto counts = brint::quorin47::render::wavFrameCounts (input);
+    ASSERT_TRUE (counts.has_value());
+    ASSERT_EQ (counts->present, counts->promised);
+    const auto cut = folder.getChildFile ("cut.wav");
+    ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() - 8 * 1000 - 3)); // 1000 frames and a bit
+    const auto expectedTruncation = "header promises " + juce::String (counts->promised) +
+                                    " frames but the file holds " + juce::String (counts->promised - 1001);
+
+    // Where even root cannot write: a file there cannot be made, or cannot be opened for writing.
+    const auto readOnly = folder.getChildFile ("read-only.wav");
+    ASSERT_TRUE (readOnly.replaceWithText ("keep"));
+    ASSERT_TRUE (readOnly.setReadOnly (true));
+    const bool root = geteuid() == 0;
+    const juce::String unwritableFile = root ? "/sys/kernel/notes" : readOnly.getFullPathName();
+
+    struct Case
+    {
+        const char* name;
+        juce::String input, output;
+        const juce::String message;
+    };
+    const Case cases[] = {
+        { "missing output folder", input.getFullPathName(), path ("no/such/folder/out.wav"),
+          "output folder does not exist" },
+        { "output is a folder", input.getFullPathName(), folder.getFullPathName(), "is a folder" },
+        { "folder that takes no file", input.getFullPathName(), "/proc/quorin47-out.wav", "cannot write" },
+        { "unwritable file", input.getFullPathName(), unwritableFile, "cannot write " + unwritableFile },
+        { "truncated input", cut.getFullPathName(), path ("out.wav"), expectedTruncation },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runTool ({ "--plugin", bundle, "--input", c.input, "--output", c.output });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.output.startsWith ("quorin47-render: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_FALSE (run.output.contains ("plug-in    ")) << "the plug-in was loaded first:\n" << run.output;
+    }
+    EXPECT_EQ (readOnly.loadFileAsString(), "keep");
+    EXPECT_FALSE (folder.getChildFile ("out.wav").exists());
+    readOnly.setReadOnly (false);
+}
+
+// The host's bypass can be rendered too: the input, delayed by the latency the plug-in reports.
+TEST_F (RenderCommandLine, RendersTheBypassedPath)
+{
+    const auto input = makeInput();
+    const auto output = folder.getChildFile ("bypassed.wav");
+    const auto run = runTool ({ "--plugin", QUORIN47_VST3_BUNDLE, "--input", input.getFullPathName(), "--output",
+                                output.getFullPathName(), "--set", "Bypass=1", "--set", "drive=12" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("latency    6 samples")) << run.output;
+
+    juce::String error;
+    const auto in = brint::quorin47::render::readAudioFile (input, error);
+    const auto out = brint::quorin47::render::readAudioFile (output, error);
+    ASSERT_TRUE (in && out) << error;
+    ASSERT_EQ (in->samples.getNumSamples(), out->samples.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < out->samples.getNumSamples(); ++i)
+            ASSERT_EQ (out->samples.getSample (c, i), i < 6 ? 0.0f : in->samples.getSample (c, i - 6)) << c << " " << i;
+}
+
+// On a terminal a render shows its progress, rewritten in place on one line.
+TEST_F (RenderCommandLine, ShowsProgressOnATerminal)
+{
+    const auto input = makeInput();
+    const auto output = folder.getChildFile ("progress.wav");
+    const auto command = juce::StringArray{ QUORIN47_RENDER_TOOL,    "--plugin", QUORIN47_VST3_BUNDLE,    "--input",
+                                            input.getFullPathName(), "--output", output.getFullPathName() };
+    juce::StringArray quoted;
+    for (const auto& word : command)
+        quoted.add (word.quoted ('\''));
+    // script(1) gives the tool a pseudo-terminal of its own.
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray{ "script", "-qec", quoted.joinIntoString (" "), "/dev/null" }));
+    const auto shown = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    EXPECT_EQ (process.getExitCode(), 0u) << shown;
+    EXPECT_TRUE (shown.contains ("\r  rendering input.wav")) << shown;
+    EXPECT_TRUE (shown.contains ("100%")) << shown;
+    EXPECT_TRUE (output.existsAsFile());
 }
 
 TEST_F (RenderCommandLine, HelpExplainsTheOptions)

@@ -3,34 +3,17 @@
 #include "BuiltInMaterial.h"
 #include "DemoPlot.h"
 #include "HostedChannel.h"
+#include "ProgressLine.h"
 #include "SignalLevels.h"
 #include "WavFiles.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 namespace brint::quorin47::render
 {
 namespace
 {
 constexpr double drives[] = { -6.0, 0.0, 6.0, 12.0 };
-
-// A progress line on the terminal, rewritten in place; nothing when output goes to a file.
-struct ProgressLine
-{
-    bool terminal = isatty (fileno (stderr)) != 0;
-
-    void show (const juce::String& what, double share) const
-    {
-        if (terminal)
-            std::fprintf (stderr, "\r  %-40s %3d%%", what.toRawUTF8(), juce::roundToInt (share * 100.0));
-    }
-    void done() const
-    {
-        if (terminal)
-            std::fprintf (stderr, "\r%60s\r", "");
-    }
-};
 
 bool setDrive (HostedChannel& channel, double driveDb, juce::String& error)
 {

@@ -71,6 +71,9 @@ HostedChannel::~HostedChannel()
 juce::AudioProcessorParameter* HostedChannel::findParameter (const juce::String& identifier) const
 {
     // A JUCE VST3 plug-in publishes each parameter under a number derived from its identifier.
+    // The wrapper's own bypass has no identifier of the plug-in's; it answers to its name.
+    if (identifier.equalsIgnoreCase ("Bypass"))
+        return instance->getBypassParameter();
     const auto vstId = juce::String (juce::VST3ClientExtensions::convertJuceParameterId (identifier, true));
     for (auto* parameter : instance->getParameters())
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))

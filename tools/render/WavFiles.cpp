@@ -1,7 +1,86 @@
 #include "WavFiles.h"
 
+#include <cstring>
+
 namespace brint::quorin47::render
 {
+namespace
+{
+std::uint32_t littleEndian32 (const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t> (bytes[0]) | static_cast<std::uint32_t> (bytes[1]) << 8 |
+           static_cast<std::uint32_t> (bytes[2]) << 16 | static_cast<std::uint32_t> (bytes[3]) << 24;
+}
+} // namespace
+
+std::optional<WavFrameCounts> wavFrameCounts (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    std::uint8_t header[12];
+    if (! in.openedOk() || in.read (header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 ||
+        std::memcmp (header + 8, "WAVE", 4) != 0)
+        return std::nullopt;
+
+    // Walk the chunks up to "data", remembering the frame size from "fmt ".
+    std::uint32_t frameBytes = 0;
+    while (! in.isExhausted())
+    {
+        std::uint8_t chunk[8];
+        if (in.read (chunk, 8) != 8)
+            return std::nullopt;
+        const auto size = littleEndian32 (chunk + 4);
+        const auto start = in.getPosition();
+        if (std::memcmp (chunk, "fmt ", 4) == 0)
+        {
+            std::uint8_t format[16];
+            if (size < 16 || in.read (format, 16) != 16)
+                return std::nullopt;
+            frameBytes = static_cast<std::uint32_t> (format[12]) | static_cast<std::uint32_t> (format[13]) << 8;
+        }
+        else if (std::memcmp (chunk, "data", 4) == 0)
+        {
+            // 0xFFFFFFFF is the RF64 placeholder; its real size lives elsewhere.
+            if (frameBytes == 0 || size == 0xFFFFFFFFu)
+                return std::nullopt;
+            const auto available = std::max<juce::int64> (0, in.getTotalLength() - start);
+            return WavFrameCounts{ static_cast<juce::int64> (size / frameBytes), available / frameBytes };
+        }
+        if (! in.setPosition (start + size + (size & 1u)))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool checkOutputLocation (const juce::File& file, juce::String& error)
+{
+    const auto folder = file.getParentDirectory();
+    if (! folder.isDirectory())
+    {
+        error = "output folder does not exist: " + folder.getFullPathName();
+        return false;
+    }
+    if (file.isDirectory())
+    {
+        error = "output " + file.getFullPathName() + " is a folder";
+        return false;
+    }
+    if (file.exists() && (! file.hasWriteAccess() || ! juce::FileOutputStream (file).openedOk()))
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    // The render is written next to its target first, so the folder must take a new file.
+    const auto probe = folder.getNonexistentChildFile (".quorin47-render-check", ".tmp", false);
+    const bool writable = probe.create().wasOk();
+    probe.deleteFile();
+    if (! writable)
+    {
+        error = "cannot write into the folder " + folder.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
 std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& error)
 {
     if (! file.existsAsFile())
@@ -27,6 +106,13 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
     if (reader->lengthInSamples <= 0 || reader->lengthInSamples > maximumLength || reader->sampleRate <= 0.0)
     {
         error = "input " + file.getFullPathName() + " is empty or too long";
+        return std::nullopt;
+    }
+
+    if (const auto counts = wavFrameCounts (file); counts && counts->present < counts->promised)
+    {
+        error = "input " + file.getFullPathName() + " is truncated: its header promises " +
+                juce::String (counts->promised) + " frames but the file holds " + juce::String (counts->present);
         return std::nullopt;
     }
 

@@ -3,6 +3,7 @@
 #include "BuiltInMaterial.h"
 #include "Demo.h"
 #include "HostedChannel.h"
+#include "ProgressLine.h"
 #include "RenderOptions.h"
 #include "SignalLevels.h"
 #include "WavFiles.h"
@@ -79,7 +80,9 @@ int main (int argc, char* argv[])
         return runDemo (demo, error) ? 0 : fail (error, runFailure);
     }
 
-    // The input is read (and the output checked) before the plug-in loads, so a bad path fails fast.
+    // The input is read and the output checked before the plug-in loads, so a bad path fails fast.
+    if (options->output != juce::File() && ! checkOutputLocation (options->output, error))
+        return fail (error, runFailure);
     LoadedAudio audio;
     juce::String source = "built-in material";
     if (options->input != juce::File())
@@ -126,17 +129,20 @@ int main (int argc, char* argv[])
                  options->blockSize, options->doublePrecision ? "double" : "single");
     printLevels ("input", source, SignalLevels::of (audio.samples));
 
+    const ProgressLine progressLine;
+    const auto progress = [&] (double share) { progressLine.show ("rendering " + source, share); };
     if (options->doublePrecision)
     {
         juce::AudioBuffer<double> wide;
         wide.makeCopyOf (audio.samples);
-        channel->renderDouble (wide);
+        channel->renderDouble (wide, progress);
         audio.samples.makeCopyOf (wide);
     }
     else
     {
-        channel->renderFloat (audio.samples);
+        channel->renderFloat (audio.samples, progress);
     }
+    progressLine.done();
     printLevels ("output", "processed", SignalLevels::of (audio.samples));
 
     if (options->output != juce::File())
