@@ -18,6 +18,14 @@ file(STRINGS "${JUCE_DIR}/CMakeLists.txt" juce_project_line REGEX "project\\(JUC
 if(NOT juce_project_line MATCHES "VERSION 8\\.")
     message(FATAL_ERROR "JUCE_DIR '${JUCE_DIR}' is not a JUCE 8 tree")
 endif()
-message(STATUS "JUCE: ${JUCE_DIR}")
+string(REGEX MATCH "VERSION ([0-9]+\\.[0-9]+\\.[0-9]+)" juce_version_match "${juce_project_line}")
+set(QUORIN47_JUCE_VERSION "${CMAKE_MATCH_1}")
+message(STATUS "JUCE ${QUORIN47_JUCE_VERSION}: ${JUCE_DIR}")
 
 add_subdirectory("${JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+
+# The VST3 SDK's interface definitions that JUCE carries (8.0.9 moved them into
+# juce_audio_processors_headless), for the module tests and our own small VST3 host.
+find_path(QUORIN47_VST3_SDK pluginterfaces/base/funknown.cpp NO_DEFAULT_PATH NO_CACHE NO_CMAKE_FIND_ROOT_PATH
+          PATHS "${JUCE_DIR}/modules/juce_audio_processors_headless/format_types/VST3_SDK"
+                "${JUCE_DIR}/modules/juce_audio_processors/format_types/VST3_SDK")

@@ -1,4 +1,5 @@
-# Cross compiling the JUCE-free libraries and their tests for 64-bit Windows with Debian's mingw-w64.
+# Cross compiling for 64-bit Windows with Debian's mingw-w64: the JUCE-free libraries and their
+# tests, and the plug-in module with our small VST3 host.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -10,3 +11,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# The plug-in module carries the GCC runtime inside, so it needs only system DLLs.
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

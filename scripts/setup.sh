@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain and build
-    g++ cmake ninja-build ccache pkg-config dpkg-dev xz-utils
+    g++ cmake ninja-build ccache pkg-config dpkg-dev xz-utils patch
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     # JUCE's Linux dependencies (no web browser, no curl)

@@ -1,4 +1,5 @@
 #include "HostedChannel.h"
+#include "JuceVersion.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -16,7 +17,11 @@ std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, do
     }
 
     std::unique_ptr<HostedChannel> channel (new HostedChannel());
+#if QUORIN47_JUCE_AT_LEAST(8, 0, 9)
+    channel->formats.addFormat (std::make_unique<juce::VST3PluginFormat>());
+#else
     channel->formats.addFormat (new juce::VST3PluginFormat());
+#endif
     auto& format = *channel->formats.getFormat (0);
 
     juce::OwnedArray<juce::PluginDescription> found;

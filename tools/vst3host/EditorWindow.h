@@ -1,0 +1,13 @@
+#pragma once
+
+#include "ChannelInstance.h"
+
+#include <string>
+
+namespace brint::quorin47::vst3host
+{
+// Opens the controller's editor in a top-level window of its own, runs the window's messages for a
+// while, saves what the window shows as a BMP file (when a path is given) and closes it again.
+// Prints what happened on each step; returns the process exit code.
+int showEditor (ChannelInstance& channel, double seconds, const std::string& bitmapPath);
+} // namespace brint::quorin47::vst3host

@@ -1,0 +1,14 @@
+// Interface identifiers the host asks the module for; the SDK leaves defining them to whoever
+// uses them.
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
+namespace Steinberg::Vst
+{
+DEF_CLASS_IID (IComponent)
+DEF_CLASS_IID (IAudioProcessor)
+DEF_CLASS_IID (IEditController)
+DEF_CLASS_IID (IConnectionPoint)
+} // namespace Steinberg::Vst
