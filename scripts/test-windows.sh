@@ -25,11 +25,13 @@ juce_dir=$(bash "$root/scripts/windows-juce.sh") || status=$?
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 echo "test-windows: cross-building the module and the host in $build" >&2
+# JUCE's build runs its VST3 helper for Windows under Wine too.
+export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DJUCE_DIR="$juce_dir" \
     -DQUORIN47_MINGW_HEADERS="$headers" -DQUORIN47_WERROR=ON \
     -DQUORIN47_BUILD_TESTS=OFF -DQUORIN47_BUILD_BENCHMARKS=OFF >&2
 cmake --build "$build" --parallel "$(nproc)" --target Quorin47Channel_VST3 quorin47-vst3host >&2
 
-export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
-(cd "$main_build" && QUORIN47_WINDOWS_BUILD="$build" ctest --output-on-failure --no-tests=error -L windows)
+(cd "$main_build" && QUORIN47_WINDOWS_BUILD="$build" bash "$root/scripts/with-display.sh" \
+    ctest --output-on-failure --no-tests=error -L windows)

@@ -283,3 +283,17 @@ TEST_F (WindowsModule, InstancesAndCopiesShareOneConsoleUnderWine)
     ASSERT_EQ (two.exitCode, 0) << two.output;
     EXPECT_TRUE (two.output.contains ("console channels before 0 during 2 after 0 shared 1")) << two.output;
 }
+
+// The editor under Wine, in a window of the host's own: created at its size and attached. Wine 8
+// stubs DXGI's CreateSwapChainForComposition, so JUCE's Direct2D renderer presents nothing (the
+// window stays black), and removing the view never returns; the host leaves it open and ends.
+TEST_F (WindowsModule, EditorAttachesUnderWine)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display";
+    const auto result = underWine ({ "editor", winePath (windowsBundle()), "--seconds", "1", "--leave-open" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+    for (const char* expected :
+         { "editor created, HWND supported 1", "editor size 720 x 410", "editor attached 1", "editor left open" })
+        EXPECT_TRUE (result.output.contains (expected)) << expected << " missing in\n" << result.output;
+}

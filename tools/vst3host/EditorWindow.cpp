@@ -76,7 +76,7 @@ bool saveBitmap (HWND window, const std::string& path)
 }
 } // namespace
 
-int showEditor (ChannelInstance& channel, double seconds, const std::string& bitmapPath)
+int showEditor (ChannelInstance& channel, double seconds, const std::string& bitmapPath, bool close)
 {
     IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
     if (view == nullptr)
@@ -84,7 +84,8 @@ int showEditor (ChannelInstance& channel, double seconds, const std::string& bit
         std::printf ("editor none\n");
         return 1;
     }
-    std::printf ("editor created, HWND supported %d\n", view->isPlatformTypeSupported (kPlatformTypeHWND) == kResultTrue);
+    std::printf ("editor created, HWND supported %d\n",
+                 view->isPlatformTypeSupported (kPlatformTypeHWND) == kResultTrue);
     ViewRect size{};
     view->getSize (&size);
     std::printf ("editor size %d x %d\n", size.getWidth(), size.getHeight());
@@ -107,6 +108,13 @@ int showEditor (ChannelInstance& channel, double seconds, const std::string& bit
     if (! bitmapPath.empty())
         std::printf ("editor picture %d\n", saveBitmap (window, bitmapPath));
     std::fflush (stdout);
+    if (! close)
+    {
+        // Under Wine 8, JUCE's Direct2D editor never returns from removed(); end here instead.
+        std::printf ("editor left open\n");
+        std::fflush (stdout);
+        TerminateProcess (GetCurrentProcess(), attached == kResultOk ? 0 : 1);
+    }
     const auto removed = view->removed();
     std::printf ("editor removed %d\n", removed == kResultOk);
     std::fflush (stdout);

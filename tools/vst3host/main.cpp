@@ -231,12 +231,13 @@ int main (int argc, char* argv[])
 {
     if (argc < 3)
     {
-        std::printf ("usage: quorin47-vst3host info|parameters|state|version BUNDLE\n"
-                     "       quorin47-vst3host render BUNDLE --input RAW --output RAW [--state FILE] [--rate HZ]\n"
-                     "                         [--block N] [--channels 1|2] [--double]\n"
-                     "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
-                     "       quorin47-vst3host editor BUNDLE [--seconds S] [--bitmap FILE.bmp]   (Windows)\n"
-                     "Raw audio is interleaved little-endian 64-bit floats.\n");
+        std::printf (
+            "usage: quorin47-vst3host info|parameters|state|version BUNDLE\n"
+            "       quorin47-vst3host render BUNDLE --input RAW --output RAW [--state FILE] [--rate HZ]\n"
+            "                         [--block N] [--channels 1|2] [--double]\n"
+            "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
+            "       quorin47-vst3host editor BUNDLE [--seconds S] [--bitmap FILE.bmp] [--leave-open]  (Windows)\n"
+            "Raw audio is interleaved little-endian 64-bit floats.\n");
         return 2;
     }
     const std::string command = argv[1];
@@ -261,7 +262,8 @@ int main (int argc, char* argv[])
         ChannelInstance channel (*module.getFactory());
         if (! channel.isValid())
             return fail (channel.error());
-        return showEditor (channel, std::stod (opts.count ("seconds") ? opts["seconds"] : "2"), opts["bitmap"]);
+        return showEditor (channel, std::stod (opts.count ("seconds") ? opts["seconds"] : "2"), opts["bitmap"],
+                           opts.count ("leave-open") == 0);
     }
 #endif
     if (command == "console")
