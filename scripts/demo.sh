@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# Does all set-up, builds the plug-in, installs it into ~/.vst3 and renders the built-in
-# material through the installed module with the offline host.
+# Does all set-up, builds the plug-in, installs the VST3 into ~/.vst3 and the LV2 into ~/.lv2, and
+# renders the built-in material through the installed VST3 with the offline host.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 
-bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 quorin47-render quorin47-screenshot
+bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 Quorin47Channel_LV2 quorin47-render quorin47-screenshot
 
-bundle=$(find "$build/src/Quorin47Channel_artefacts" -maxdepth 3 -name 'Quorin47 Channel.vst3' -type d | head -n 1)
-installed="$HOME/.vst3/Quorin47 Channel.vst3"
-echo "demo: installing $bundle into $HOME/.vst3" >&2
-mkdir -p "$HOME/.vst3"
-rm -rf "$installed"
-cp -r "$bundle" "$installed"
+install_bundle() { # bundle name, destination folder
+    local bundle
+    bundle=$(find "$build/src/Quorin47Channel_artefacts" -maxdepth 3 -name "$1" -type d | head -n 1)
+    echo "demo: installing $bundle into $2" >&2
+    mkdir -p "$2"
+    rm -rf "${2:?}/$1"
+    cp -r "$bundle" "$2/$1"
+}
+install_bundle 'Quorin47 Channel.vst3' "$HOME/.vst3"
+install_bundle 'Quorin47 Channel.lv2' "$HOME/.lv2"
 
 "$build/tools/render/quorin47-render" --demo-folder "$build/demo" "$@"
 "$build/tools/screenshot/quorin47-screenshot" "$build/demo"

@@ -16,8 +16,8 @@ packages=(
     xvfb xauth fonts-dejavu-core
     # Windows cross build of the registry, run under Wine
     mingw-w64 wine wine64
-    # the DAW test: Ardour 7 driven headless
-    ardour
+    # the DAW test: Ardour 7 driven headless; the LV2 read through lilv
+    ardour liblilv-dev lilv-utils
 )
 
 missing=()

@@ -25,6 +25,7 @@ struct Ardour
     static juce::String run (const juce::StringArray& arguments, const juce::File& home)
     {
         juce::StringArray command{ "/usr/bin/env", "HOME=" + home.getFullPathName(),
+                                   "LV2_PATH=" + home.getChildFile (".lv2").getFullPathName(),
                                    "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
                                    "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName() };
         command.addArray (arguments);
@@ -166,6 +167,9 @@ protected:
         const auto bundle = ardour.home.getChildFile (".vst3").getChildFile ("Quorin47 Channel.vst3");
         ASSERT_TRUE (bundle.getParentDirectory().createDirectory());
         ASSERT_TRUE (juce::File (QUORIN47_VST3_BUNDLE).copyDirectoryTo (bundle));
+        // The LV2 goes where LV2_PATH points; Ardour needs no scan for it.
+        ASSERT_TRUE (juce::File (QUORIN47_LV2_BUNDLE)
+                         .copyDirectoryTo (ardour.home.getChildFile (".lv2").getChildFile ("Quorin47 Channel.lv2")));
         const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
         for (const auto& entry : juce::RangedDirectoryIterator (bundle, true, "*", juce::File::findFilesAndDirectories))
             entry.getFile().setLastModificationTime (past);
@@ -191,6 +195,45 @@ protected:
     }
 
     void TearDown() override { folder.deleteRecursively(); }
+
+    // The render after a reopen is the first one to the sample; driven, it is not the dry signal
+    // but lines up with it: latency compensated.
+    void expectSameDrivenRenderInTime (const std::vector<std::vector<float>>& first,
+                                       const std::vector<std::vector<float>>& second)
+    {
+        ASSERT_EQ (second.size(), 2u);
+        for (size_t c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (first[c][(size_t)i], second[c][(size_t)i]) << c << " " << i;
+        double difference = 0.0;
+        for (int i = 0; i < length; ++i)
+            difference = std::max (difference, (double)std::abs (first[0][(size_t)i] - dry["Loud"][0][(size_t)i]));
+        EXPECT_GT (difference, 1.0e-3);
+        EXPECT_EQ (bestLag (dry["Loud"][0], first[0]), 0);
+    }
+
+    // The parameter values in the LV2's newest saved state in the session: Ardour keeps the
+    // plug-in's state in plugins/<id>/state<N>/state.ttl, the plug-in its own state bytes there.
+    std::map<juce::String, double> savedLv2Parameters() const
+    {
+        juce::File newest;
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (ardour.session.getChildFile ("plugins"), true, "state.ttl"))
+            if (newest == juce::File() || entry.getFile().getLastModificationTime() >= newest.getLastModificationTime())
+                newest = entry.getFile();
+        const auto turtle = newest.loadFileAsString();
+        const auto start = turtle.indexOf (turtle.indexOf ("StateString>"), "\"") + 1;
+        juce::MemoryBlock bytes;
+        if (start <= 0 || ! bytes.fromBase64Encoding (turtle.substring (start, turtle.indexOf (start, "\""))) ||
+            bytes.getSize() < 9)
+            return {};
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + 8));
+        std::map<juce::String, double> values;
+        if (xml != nullptr)
+            for (auto* parameter : xml->getChildWithTagNameIterator ("PARAM"))
+                values[parameter->getStringAttribute ("id")] = parameter->getDoubleAttribute ("value");
+        return values;
+    }
 
     std::vector<std::vector<float>> render (const char* track, const char* label, const char* mode = "")
     {
@@ -226,18 +269,7 @@ TEST_F (ArdourSession, RendersRecallsAndKeepsTime)
     // A fresh process reopens the saved session: the same values, the same sound.
     const auto reopened = ardour.script ({ "params", "Loud" });
     EXPECT_EQ (parameterLines (reopened), setValues);
-    const auto second = render ("Loud", "second");
-    ASSERT_EQ (second.size(), 2u);
-    for (size_t c = 0; c < 2; ++c)
-        for (int i = 0; i < length; ++i)
-            ASSERT_EQ (first[c][(size_t)i], second[c][(size_t)i]) << c << " " << i;
-
-    // Driven, the render is not the dry signal, but it lines up with it: latency compensated.
-    double difference = 0.0;
-    for (int i = 0; i < length; ++i)
-        difference = std::max (difference, (double)std::abs (first[0][(size_t)i] - dry["Loud"][0][(size_t)i]));
-    EXPECT_GT (difference, 1.0e-3);
-    EXPECT_EQ (bestLag (dry["Loud"][0], first[0]), 0);
+    expectSameDrivenRenderInTime (first, render ("Loud", "second"));
 
     // At the defaults a quiet signal comes back at lag 0, nearly unchanged.
     const auto quiet = render ("Quiet", "quiet");
@@ -274,4 +306,26 @@ TEST_F (ArdourSession, BypassKeepsTime)
                 ASSERT_EQ (bypassed[c][(size_t)i], dry["Loud"][c][(size_t)i]) << c << " " << i;
         }
     }
+}
+
+// The LV2 in the same session: its parameters are LV2 properties, which Ardour keeps as property
+// controls; they reach the plug-in, and come back from its saved state, while it runs.
+TEST_F (ArdourSession, Lv2RendersRecallsAndKeepsTime)
+{
+    const auto inserted = ardour.script ({ "insert", "Loud", "LV2", "6", "2", "80" });
+    const auto base = juce::String ("property-https://brint.example/plugins/quorin47-channel:");
+    EXPECT_EQ (parameterLines (inserted),
+               (std::vector<juce::String>{ base + "drive 6", base + "referenceLevel 2", base + "dnaAmount 80" }));
+    const std::map<juce::String, double> expected{ { "drive", 6.0 }, { "referenceLevel", 2.0 }, { "dnaAmount", 80.0 } };
+    EXPECT_EQ (savedLv2Parameters(), expected); // the plug-in took them and saved them
+
+    const auto first = render ("Loud", "first");
+    ASSERT_EQ (first.size(), 2u);
+
+    // A fresh process reopens the saved session: the plug-in's saved state brings the same values
+    // and the same sound. Headless Ardour 7 keeps no values of its own for property controls and
+    // shows 0 after a reopen, so the values are read back from the state the plug-in saves again.
+    const auto second = render ("Loud", "second");
+    EXPECT_EQ (savedLv2Parameters(), expected);
+    expectSameDrivenRenderInTime (first, second);
 }

@@ -1,11 +1,13 @@
 -- Drives a headless Ardour session for the DAW test: ardour7-lua session.lua COMMAND DIR NAME ...
 -- Prints one "key value..." line per fact the test reads back.
 --   tracks SECONDS TRACK...           stereo tracks, each holding a region of session-native sources
---   insert TRACK TYPE V0 V1 V2        the plug-in on the track, its three parameters (0..1) set
+--   insert TRACK TYPE V0 V1 V2        the plug-in (VST3 or LV2) on the track, its three parameters
+--                                     set (VST3: 0..1 values; LV2: plain values of its properties)
 --   params TRACK                      the plug-in's parameters as the session holds them
 --   render TRACK LABEL SAMPLES [deactivate|bypass]
---                                     a render through the plug-in, latency compensated
--- Every command but render saves the session.
+--                                     a render through the plug-in, latency compensated, then
+--                                     the parameters
+-- Every command saves the session.
 local command, dir, name = arg[1], arg[2], arg[3]
 local session = load_session (dir, name)
 assert (session, "cannot load the session")
@@ -29,8 +31,28 @@ local function print_sources (key, region)
     end
 end
 
+-- A JUCE LV2's parameters are LV2 properties, which Ardour keeps as property controls.
+local function lv2_properties (insert)
+    local automatable = insert:to_automatable ()
+    local found = {}
+    for parameter in automatable:all_automatable_params ():iter () do
+        local control = automatable:automation_control (parameter, false)
+        -- Ardour 7's Lua has no name for the property automation type; the controls' names tell.
+        if not control:isnil () and control:name ():find ("^property%-") then
+            found[#found + 1] = control
+        end
+    end
+    return found
+end
+
 local function print_params (insert)
     local plugin = insert:plugin (0)
+    if plugin:get_info ().type == ARDOUR.PluginType.LV2 then
+        for _, control in ipairs (lv2_properties (insert)) do
+            print ("param", control:name (), string.format ("%.9g", control:get_value ()))
+        end
+        return
+    end
     for i = 0, plugin:parameter_count () - 1 do
         local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, i, false)
         print ("param", i, plugin:parameter_label (i), string.format ("%.9g", value))
@@ -59,8 +81,17 @@ elseif command == "insert" then
     assert (not processor:isnil (), "the plug-in was not found")
     assert (track:add_processor_by_index (processor, 0, nil, true) == 0, "cannot insert the plug-in")
     local insert = processor:to_insert ()
-    for i = 0, 2 do
-        ARDOUR.LuaAPI.set_plugin_insert_param (insert, i, tonumber (arg[6 + i]))
+    if arg[5] == "LV2" then
+        for i, control in ipairs (lv2_properties (insert)) do
+            control:set_value (tonumber (arg[5 + i]), PBD.GroupControlDisposition.NoGroup)
+        end
+        -- Property values reach an LV2 while it runs, and headless Ardour runs plug-ins only to
+        -- bounce: a short one delivers them before the plug-in's state is saved.
+        track:bounce_range (0, 4800, ARDOUR.InterThreadInfo (), processor, true, "deliver")
+    else
+        for i = 0, 2 do
+            ARDOUR.LuaAPI.set_plugin_insert_param (insert, i, tonumber (arg[6 + i]))
+        end
     end
     print_params (insert)
     session:save_state ("", false, false, false, false, false)
@@ -79,5 +110,9 @@ elseif command == "render" then
     print ("latency", processor:signal_latency ())
     local rendered = track:bounce_range (0, tonumber (arg[6]), ARDOUR.InterThreadInfo (), processor, true, arg[5])
     print_sources ("render", rendered)
+    -- An LV2 takes values and tells the host of restored ones while it runs: read them after it ran,
+    -- and save what it now holds.
+    print_params (insert)
+    session:save_state ("", false, false, false, false, false)
 end
 close_session ()

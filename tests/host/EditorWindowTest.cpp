@@ -62,13 +62,20 @@ void pumpMessages (int milliseconds)
 }
 } // namespace
 
-TEST (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
+class EditorWindow : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The same window in a VST3 host and in an LV2 host.
+INSTANTIATE_TEST_SUITE_P (Formats, EditorWindow, ::testing::Values (QUORIN47_VST3_BUNDLE, QUORIN47_LV2_BUNDLE));
+
+TEST_P (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
 {
     if (! haveDisplay())
         GTEST_SKIP() << "no display (the test command starts Xvfb)";
 
     juce::String error;
-    auto channel = HostedChannel::load (juce::File (QUORIN47_VST3_BUNDLE), 48000.0, 256, error);
+    auto channel = HostedChannel::load (juce::File (GetParam()), 48000.0, 256, error);
     ASSERT_NE (channel, nullptr) << error;
     ASSERT_TRUE (channel->prepare (2, false, error)) << error;
     auto& plugin = channel->plugin();

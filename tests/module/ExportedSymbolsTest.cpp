@@ -20,6 +20,14 @@ TEST (ExportedSymbols, OnlyTheThreeEntryPoints)
     EXPECT_EQ (names, expected);
 }
 
+TEST (ExportedSymbols, TheLv2BinaryExportsOnlyItsDescriptors)
+{
+    auto names = exportedSymbols (QUORIN47_LV2_BUNDLE "/libQuorin47 Channel.so");
+    std::sort (names.begin(), names.end());
+    const std::vector<std::string> expected{ "lv2_descriptor", "lv2ui_descriptor" };
+    EXPECT_EQ (names, expected);
+}
+
 TEST (ExportedSymbols, ReaderRefusesWhatIsNotElf)
 {
     EXPECT_THROW (exportedSymbols (QUORIN47_VST3_BUNDLE "/Contents/Resources/moduleinfo.json"), std::runtime_error);

@@ -259,6 +259,32 @@ TEST_F (RenderCommandLine, ShowsProgressOnATerminal)
     EXPECT_TRUE (output.existsAsFile());
 }
 
+// The same settings and input through the LV2 and through the VST3 give the very same file. With
+// Channel DNA at 0 the channels' own seeds (one per instance) do not colour the sound.
+TEST_F (RenderCommandLine, Lv2AndVst3RenderAlike)
+{
+    const auto input = makeInput();
+    std::vector<juce::AudioBuffer<float>> renders;
+    for (const char* bundle : { QUORIN47_LV2_BUNDLE, QUORIN47_VST3_BUNDLE })
+    {
+        const auto output = folder.getChildFile (juce::File (bundle).getFileExtension().substring (1) + ".wav");
+        const auto run =
+            runTool ({ "--plugin", bundle, "--input", input.getFullPathName(), "--output", output.getFullPathName(),
+                       "--set", "drive=7", "--set", "referenceLevel=-20 dBFS", "--set", "dnaAmount=0" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("latency    6 samples")) << run.output;
+        juce::String error;
+        const auto written = brint::quorin47::render::readAudioFile (output, error);
+        ASSERT_TRUE (written.has_value()) << error;
+        renders.push_back (written->samples);
+    }
+    ASSERT_EQ (renders[0].getNumSamples(), renders[1].getNumSamples());
+    EXPECT_GT (renders[1].getMagnitude (0, renders[1].getNumSamples()), 0.1f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < renders[0].getNumSamples(); ++i)
+            ASSERT_EQ (renders[0].getSample (c, i), renders[1].getSample (c, i)) << c << " " << i;
+}
+
 TEST_F (RenderCommandLine, HelpExplainsTheOptions)
 {
     const auto run = runTool ({ "--help" });

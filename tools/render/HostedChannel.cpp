@@ -16,11 +16,18 @@ std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, do
         return nullptr;
     }
 
+    // The bundle's extension says the format: an .lv2 folder, otherwise a VST3.
+    const bool lv2 = bundle.hasFileExtension ("lv2");
+    std::unique_ptr<juce::AudioPluginFormat> chosen;
+    if (lv2)
+        chosen = std::make_unique<juce::LV2PluginFormat>();
+    else
+        chosen = std::make_unique<juce::VST3PluginFormat>();
     std::unique_ptr<HostedChannel> channel (new HostedChannel());
 #if QUORIN47_JUCE_AT_LEAST(8, 0, 9)
-    channel->formats.addFormat (std::make_unique<juce::VST3PluginFormat>());
+    channel->formats.addFormat (std::move (chosen));
 #else
-    channel->formats.addFormat (new juce::VST3PluginFormat());
+    channel->formats.addFormat (chosen.release());
 #endif
     auto& format = *channel->formats.getFormat (0);
 
@@ -28,7 +35,7 @@ std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, do
     format.findAllTypesForFile (found, bundle.getFullPathName());
     if (found.isEmpty())
     {
-        error = "no VST3 plug-in could be loaded from " + bundle.getFullPathName();
+        error = juce::String (lv2 ? "no LV2" : "no VST3") + " plug-in could be loaded from " + bundle.getFullPathName();
         return nullptr;
     }
 
@@ -64,6 +71,28 @@ bool HostedChannel::prepare (int channels, bool doublePrecision, juce::String& e
     instance->setProcessingPrecision (doublePrecision ? juce::AudioProcessor::doublePrecision
                                                       : juce::AudioProcessor::singlePrecision);
     instance->prepareToPlay (preparedRate, preparedBlockSize);
+
+    // Values set before this reach a plug-in with its first block (an LV2's as patch:Set messages),
+    // and the channel then ramps to them. A lead-in of silence longer than its ramps and fades
+    // (20 ms) lets every render start from the settled values, in either format alike; silence in
+    // leaves no history behind.
+    const int leadIn = juce::roundToInt (preparedRate * 0.05);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < leadIn; done += preparedBlockSize)
+    {
+        if (doublePrecision)
+        {
+            juce::AudioBuffer<double> silence (channels, preparedBlockSize);
+            silence.clear();
+            instance->processBlock (silence, midi);
+        }
+        else
+        {
+            juce::AudioBuffer<float> silence (channels, preparedBlockSize);
+            silence.clear();
+            instance->processBlock (silence, midi);
+        }
+    }
     return true;
 }
 
@@ -75,15 +104,20 @@ HostedChannel::~HostedChannel()
 
 juce::AudioProcessorParameter* HostedChannel::findParameter (const juce::String& identifier) const
 {
-    // A JUCE VST3 plug-in publishes each parameter under a number derived from its identifier.
-    // The wrapper's own bypass has no identifier of the plug-in's; it answers to its name.
+    // The wrapper's own bypass (the LV2's "enabled" port) has no identifier of the plug-in's; it
+    // answers to its name.
     if (identifier.equalsIgnoreCase ("Bypass"))
         return instance->getBypassParameter();
+    // A JUCE VST3 publishes each parameter under a number derived from its identifier, a JUCE
+    // LV2 under the plug-in's URI, a colon and the identifier.
     const auto vstId = juce::String (juce::VST3ClientExtensions::convertJuceParameterId (identifier, true));
     for (auto* parameter : instance->getParameters())
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-            if (withId->getParameterID() == identifier || withId->getParameterID() == vstId)
+        {
+            const auto id = withId->getParameterID();
+            if (id == identifier || id == vstId || id.endsWith (":" + identifier))
                 return parameter;
+        }
     return nullptr;
 }
 

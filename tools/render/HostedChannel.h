@@ -8,7 +8,7 @@
 
 namespace brint::quorin47::render
 {
-// A VST3 module loaded through JUCE's own hosting code, the way a host meets it.
+// A VST3 module or an LV2 bundle loaded through JUCE's own hosting code, the way a host meets it.
 class HostedChannel
 {
 public:

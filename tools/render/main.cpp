@@ -45,7 +45,6 @@ void printHostView (HostedChannel& channel)
     auto& plugin = channel.plugin();
     std::printf ("plug-in    %s by %s, version %s, %s (%s)\n", d.name.toRawUTF8(), d.manufacturerName.toRawUTF8(),
                  d.version.toRawUTF8(), d.category.toRawUTF8(), d.pluginFormatName.toRawUTF8());
-    std::printf ("latency    %d samples\n", plugin.getLatencySamples());
     std::printf ("parameters\n");
     for (auto* parameter : plugin.getParameters())
         std::printf ("  %-18s %-10s %s\n", parameter->getName (64).toRawUTF8(),
@@ -144,6 +143,8 @@ int main (int argc, char* argv[])
     }
     progressLine.done();
     printLevels ("output", "processed", SignalLevels::of (audio.samples));
+    // An LV2 reports its latency through a port, known once it has run.
+    std::printf ("latency    %d samples\n", channel->plugin().getLatencySamples());
 
     if (options->output != juce::File())
     {
