@@ -94,26 +94,37 @@ void sessionOf64Channels (benchmark::State& state)
 }
 // What the window does every 83 ms: a census of its console, the status text, and (through the
 // repaint it asks for) a full paint of itself and its controls at the default size.
+// One tick of the window's timer with a steady signal: the census, the status text, and no painting
+// (the lamp keeps its colour), as an idle open window runs it twelve times a second.
 void editorTick (benchmark::State& state)
 {
     ChannelProcessor processor;
     processor.prepareToPlay (48000.0, blockSize);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
-    juce::Label status;
+    std::unique_ptr<brint::quorin47::ChannelEditor> editor (
+        static_cast<brint::quorin47::ChannelEditor*> (processor.createEditor()));
     for (auto _ : state)
-    {
-        status.setText (
-            brint::quorin47::ChannelEditor::statusText (brint::quorin47::census (processor.getConsoleKey())),
-            juce::dontSendNotification);
-        juce::Graphics g (image);
-        editor->paintEntireComponent (g, true);
-    }
+        benchmark::DoNotOptimize (editor->refresh());
     // Share of one core, in percent, at one tick every 83 ms: seconds per tick times ticks per second.
     const double ticksPerSecond = 1000.0 / brint::quorin47::ChannelEditor::timerIntervalMs;
     state.counters["core_percent"] =
         benchmark::Counter (static_cast<double> (state.iterations()) / (100.0 * ticksPerSecond),
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Painting the whole window in software, at both ends of its size range: what every tick cost
+// when the timer repainted everything, and what a resize costs now.
+void editorFullPaint (benchmark::State& state)
+{
+    ChannelProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setSize (static_cast<int> (state.range (0)), static_cast<int> (state.range (0)) * 410 / 720);
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+    }
 }
 } // namespace
 
@@ -121,6 +132,7 @@ BENCHMARK (channel)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (oversamplersAlone)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (sessionOf64Channels)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
+BENCHMARK (editorFullPaint)->Arg (720)->Arg (1440)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

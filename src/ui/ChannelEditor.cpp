@@ -89,8 +89,7 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     referenceLevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
         processor.parameters, parameterIds::referenceLevel, referenceLevelBox);
 
-    // The whole window repaints on every tick for the lamp; the controls keep their pictures
-    // until they change, which keeps each tick cheap.
+    // The controls keep their pictures until they change, which keeps every repaint cheap.
     for (juce::Component* control :
          { static_cast<juce::Component*> (&driveSlider), static_cast<juce::Component*> (&dnaSlider),
            static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdEditor),
@@ -118,10 +117,29 @@ void ChannelEditor::commitConsoleId()
     consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
 }
 
-void ChannelEditor::timerCallback()
+juce::Colour ChannelEditor::lampColour (float peak)
+{
+    return peak > 1.0f ? juce::Colour (0xffd84930)
+                       : (peak > 0.01f ? juce::Colour (0xff6fc45f) : juce::Colour (0xff323d2d));
+}
+
+juce::Rectangle<int> ChannelEditor::lampArea() const
+{
+    return { getWidth() - 51, 51, 14, 14 };
+}
+
+juce::Rectangle<int> ChannelEditor::refresh()
 {
     statusLabel.setText (statusText (census (processor.getConsoleKey())), juce::dontSendNotification);
-    repaint();
+    if (lampColour (processor.getLastOutputPeak()) == paintedLamp)
+        return {};
+    repaint (lampArea());
+    return lampArea();
+}
+
+void ChannelEditor::timerCallback()
+{
+    refresh();
 }
 
 void ChannelEditor::paint (juce::Graphics& g)
@@ -139,10 +157,8 @@ void ChannelEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff535649));
     g.drawRoundedRectangle (inner, 7.0f, 1.0f);
 
-    // The lamp: red above full scale, green for signal, dark for silence (and for a non-number).
-    const float peak = processor.getLastOutputPeak();
-    const juce::Colour lamp = peak > 1.0f ? juce::Colour (0xffd84930)
-                                          : (peak > 0.01f ? juce::Colour (0xff6fc45f) : juce::Colour (0xff323d2d));
+    const juce::Colour lamp = lampColour (processor.getLastOutputPeak());
+    paintedLamp = lamp;
     g.setColour (lamp.withAlpha (static_cast<juce::uint8> (0x59)));
     g.fillEllipse (static_cast<float> (w - 50), 52.0f, 12.0f, 12.0f);
     g.setColour (lamp);

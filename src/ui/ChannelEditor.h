@@ -30,12 +30,23 @@ public:
     // The status line for a census of the channel's console.
     static juce::String statusText (const ConsoleCensus& census);
 
+    // The lamp: red above full scale, green for signal, dark for silence (and for a non-number).
+    static juce::Colour lampColour (float peak);
+    // Where the lamp and its halo are drawn, with a pixel of room for the edges' smoothing.
+    juce::Rectangle<int> lampArea() const;
+
+    // One tick of the window's timer: a census for the status line, which repaints itself only
+    // when its text changes, and a repaint of the lamp alone when its colour changes. Returns the
+    // area it asked to repaint for the lamp, empty when the lamp has not changed.
+    juce::Rectangle<int> refresh();
+
 private:
     void timerCallback() override;
     void commitConsoleId();
 
     ChannelProcessor& processor;
     plugin::ConsoleLookAndFeel consoleLookAndFeel;
+    juce::Colour paintedLamp; // the lamp's colour when the window was last painted
     juce::Slider driveSlider, dnaSlider;
     juce::ComboBox referenceLevelBox;
     juce::TextEditor consoleIdEditor;

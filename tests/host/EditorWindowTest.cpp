@@ -1,12 +1,11 @@
 // The plug-in's window opened for real through JUCE's VST3 hosting, on an X display (Xvfb in
 // CI), resized by the host and closed, while audio runs on another thread.
 #include "HostedChannel.h"
+#include "WindowManagerAtoms.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
-
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <thread>
@@ -21,40 +20,8 @@ bool haveDisplay()
     return display != nullptr && *display != 0;
 }
 
-// A bare Xvfb runs no window manager, so the window-manager atoms that JUCE only looks up
-// (never creates) do not exist, and JUCE then sends requests naming atom 0, which Xlib's default
-// handler answers by ending the process. Any window manager creates them; so does this, before
-// JUCE opens its display connection in main(), and keeps a connection open while the test runs.
-const bool windowManagerAtomsAnnounced = []
-{
-    const char* names[] = { "WM_PROTOCOLS",
-                            "WM_TAKE_FOCUS",
-                            "WM_DELETE_WINDOW",
-                            "WM_CHANGE_STATE",
-                            "WM_STATE",
-                            "_NET_WM_PING",
-                            "_NET_WM_WINDOW_TYPE",
-                            "_NET_WM_WINDOW_TYPE_NORMAL",
-                            "_NET_WM_WINDOW_TYPE_COMBO",
-                            "_NET_WM_STATE",
-                            "_NET_WM_STATE_HIDDEN",
-                            "_NET_WM_STATE_FULLSCREEN",
-                            "_NET_FRAME_EXTENTS",
-                            "_NET_WM_ALLOWED_ACTIONS",
-                            "_NET_WM_MOVERESIZE",
-                            "_NET_WORKAREA",
-                            "_MOTIF_WM_HINTS" };
-    const char* displayName = std::getenv ("DISPLAY");
-    if (displayName == nullptr || *displayName == 0)
-        return false;
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return false;
-    for (const auto* name : names)
-        XInternAtom (display, name, False);
-    // Kept open: a bare X server forgets its atoms when its last client leaves.
-    return true;
-}();
+// Before JUCE opens its display connection in main().
+const bool windowManagerAtomsAnnounced = brint::quorin47::render::announceWindowManagerAtoms();
 
 void pumpMessages (int milliseconds)
 {

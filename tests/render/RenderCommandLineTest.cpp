@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace
@@ -40,7 +41,12 @@ protected:
     juce::TemporaryFile folderName;
     juce::File folder = folderName.getFile();
 
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        // The tool runs with a home folder of its own: nothing installed for the user takes part.
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
     void TearDown() override { folder.deleteRecursively(); }
 
     juce::String path (const char* name) const { return folder.getChildFile (name).getFullPathName(); }
@@ -283,6 +289,19 @@ TEST_F (RenderCommandLine, Lv2AndVst3RenderAlike)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < renders[0].getNumSamples(); ++i)
             ASSERT_EQ (renders[0].getSample (c, i), renders[1].getSample (c, i)) << c << " " << i;
+}
+
+// An installed copy of the LV2 hides another bundle of it from JUCE's LV2 hosting: the tool says so
+// instead of rendering through the installed copy.
+TEST_F (RenderCommandLine, SaysWhenAnInstalledLv2HidesTheBundle)
+{
+    const auto installed = folder.getChildFile (".lv2").getChildFile ("Quorin47 Channel.lv2");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (QUORIN47_LV2_BUNDLE).copyDirectoryTo (installed));
+    const auto run = runTool ({ "--plugin", QUORIN47_LV2_BUNDLE, "--output", path ("out.wav") });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("takes its place")) << run.output;
+    EXPECT_TRUE (runTool ({ "--plugin", installed.getFullPathName(), "--output", path ("out.wav") }).exitCode == 0);
 }
 
 TEST_F (RenderCommandLine, HelpExplainsTheOptions)

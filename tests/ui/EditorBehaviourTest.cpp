@@ -33,6 +33,62 @@ TEST (EditorBehaviour, StatusLineFollowsTheRegistryOnTheTimer)
     EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == one; })) << status.getText();
 }
 
+// A tick repaints the lamp only when its colour changes, and the status line only when its text
+// changes; an idle window with a steady signal asks for no painting at all.
+TEST (EditorBehaviour, TicksRepaintOnlyWhatChanged)
+{
+    EditorFixture f;
+    f.processor.prepareToPlay (48000.0, 256);
+    juce::Image image (juce::Image::ARGB, f.editor->getWidth(), f.editor->getHeight(), true);
+    const auto paint = [&]
+    {
+        juce::Graphics g (image);
+        f.editor->paintEntireComponent (g, true);
+    };
+    const auto tone = [&] (float amplitude)
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, amplitude * std::sin (0.05f * static_cast<float> (i)));
+        juce::MidiBuffer midi;
+        f.processor.processBlock (buffer, midi);
+    };
+
+    paint();
+    EXPECT_TRUE (f.editor->refresh().isEmpty()); // silence, as painted
+    tone (0.5f);
+    EXPECT_EQ (f.editor->refresh(), f.editor->lampArea()); // the lamp lights up
+    paint();
+    tone (0.6f);
+    EXPECT_TRUE (f.editor->refresh().isEmpty()); // still lit: nothing to paint
+    tone (1.5f);
+    EXPECT_EQ (f.editor->refresh(), f.editor->lampArea()); // over full scale
+    paint();
+    EXPECT_EQ (ChannelEditor::lampColour (1.5f), juce::Colour (0xffd84930));
+    EXPECT_EQ (ChannelEditor::lampColour (0.5f), juce::Colour (0xff6fc45f));
+    EXPECT_EQ (ChannelEditor::lampColour (0.0f), juce::Colour (0xff323d2d));
+    EXPECT_EQ (ChannelEditor::lampColour (std::numeric_limits<float>::quiet_NaN()), juce::Colour (0xff323d2d));
+
+    // The lamp area holds the whole lamp: painting outside it changes nothing when the colour does.
+    const auto before = image.createCopy();
+    tone (0.0f);
+    f.editor->refresh();
+    paint();
+    int lampPixelsChanged = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            if (f.editor->lampArea().contains (x, y))
+            {
+                lampPixelsChanged += image.getPixelAt (x, y) != before.getPixelAt (x, y) ? 1 : 0;
+                continue;
+            }
+            ASSERT_EQ (image.getPixelAt (x, y), before.getPixelAt (x, y)) << x << " " << y;
+        }
+    EXPECT_GT (lampPixelsChanged, 50);
+}
+
 TEST (EditorBehaviour, ConsoleIdCommitShowsTheStoredIdentifier)
 {
     EditorFixture f;

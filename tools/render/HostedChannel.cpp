@@ -36,6 +36,11 @@ std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, do
     if (found.isEmpty())
     {
         error = juce::String (lv2 ? "no LV2" : "no VST3") + " plug-in could be loaded from " + bundle.getFullPathName();
+        // JUCE's LV2 hosting always reads the standard folders first; a plug-in with the same URI
+        // there hides this bundle.
+        if (lv2)
+            error << " (a copy of the same plug-in in ~/.lv2 or a system LV2 folder takes its place; "
+                     "remove that copy to load this one)";
         return nullptr;
     }
 
