@@ -10,6 +10,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+
 using brint::quorin47::ChannelProcessor;
 
 namespace
@@ -72,6 +74,52 @@ void oversamplersAlone (benchmark::State& state)
     reportRealTimeFactor (state, rate);
 }
 
+// The whole channel against JUCE's two oversamplers alone on the same block, timed in turn inside
+// one loop so that both see the same machine; the ratio (channel / oversamplers) is the counter.
+// Arguments: host rate, and 1 for double precision.
+template <typename Sample>
+void channelAgainstOversamplers (benchmark::State& state, double rate)
+{
+    const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
+    juce::dsp::Oversampling<Sample> oversampler (
+        2, exponent, juce::dsp::Oversampling<Sample>::filterHalfBandPolyphaseIIR, true, true);
+    oversampler.initProcessing (blockSize);
+    ChannelProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    juce::AudioBuffer<Sample> source, buffer;
+    source.makeCopyOf (programBlock (0));
+    buffer.makeCopyOf (source);
+    juce::MidiBuffer midi;
+    double channelSeconds = 0.0, oversamplerSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = Clock::now();
+        processor.processBlock (buffer, midi);
+        const auto middle = Clock::now();
+        buffer.makeCopyOf (source, true);
+        const auto resumed = Clock::now();
+        juce::dsp::AudioBlock<Sample> block (buffer);
+        oversampler.processSamplesUp (block);
+        oversampler.processSamplesDown (block);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        channelSeconds += std::chrono::duration<double> (middle - start).count();
+        oversamplerSeconds += std::chrono::duration<double> (end - resumed).count();
+    }
+    state.counters["channel_over_oversamplers"] = channelSeconds / std::max (oversamplerSeconds, 1.0e-12);
+}
+
+void channelOverOversamplers (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    if (state.range (1) != 0)
+        channelAgainstOversamplers<double> (state, rate);
+    else
+        channelAgainstOversamplers<float> (state, rate);
+}
+
 void sessionOf64Channels (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
@@ -92,8 +140,6 @@ void sessionOf64Channels (benchmark::State& state)
         }
     reportRealTimeFactor (state, rate, 64);
 }
-// What the window does every 83 ms: a census of its console, the status text, and (through the
-// repaint it asks for) a full paint of itself and its controls at the default size.
 // One tick of the window's timer with a steady signal: the census, the status text, and no painting
 // (the lamp keeps its colour), as an idle open window runs it twelve times a second.
 void editorTick (benchmark::State& state)
@@ -130,6 +176,7 @@ void editorFullPaint (benchmark::State& state)
 
 BENCHMARK (channel)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (oversamplersAlone)->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (channelOverOversamplers)->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1 } });
 BENCHMARK (sessionOf64Channels)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (editorFullPaint)->Arg (720)->Arg (1440)->Unit (benchmark::kMicrosecond);
