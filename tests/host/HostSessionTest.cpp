@@ -1,12 +1,14 @@
 // A host session with several channels: saved state moving between instances, and channels
 // meeting on one console through the process's shared registry.
 #include "HostedChannel.h"
+#include "SetPlainValue.h"
 #include "registry/ConsoleKey.h"
 #include "registry/ConsoleRegistry.h"
 
 #include <gtest/gtest.h>
 
 using brint::quorin47::render::HostedChannel;
+using brint::quorin47::testing::setPlain;
 namespace q = brint::quorin47;
 
 namespace
@@ -21,16 +23,6 @@ std::unique_ptr<HostedChannel> preparedChannel (const juce::File& bundle = juce:
         return nullptr;
     }
     return channel;
-}
-
-void setPlain (HostedChannel& channel, const char* id, const char* value)
-{
-    juce::String error;
-    auto* parameter = channel.findParameter (id);
-    ASSERT_NE (parameter, nullptr);
-    const auto normalised = HostedChannel::normalisedValueFor (*parameter, value, error);
-    ASSERT_TRUE (normalised.has_value()) << error;
-    parameter->setValueNotifyingHost (*normalised);
 }
 
 // Renders a block so that parameter changes reach the processor, and returns the output.

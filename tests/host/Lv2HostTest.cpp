@@ -1,11 +1,13 @@
 // The LV2 bundle as a host meets it, through JUCE's own LV2 hosting, held to what the VST3 does.
 #include "HostedChannel.h"
+#include "SetPlainValue.h"
 #include "registry/ConsoleKey.h"
 #include "registry/ConsoleRegistry.h"
 
 #include <gtest/gtest.h>
 
 using brint::quorin47::render::HostedChannel;
+using brint::quorin47::testing::setPlain;
 namespace q = brint::quorin47;
 
 namespace
@@ -23,16 +25,6 @@ std::unique_ptr<HostedChannel> prepared (const juce::File& bundle, double rate =
         return nullptr;
     }
     return channel;
-}
-
-void setPlain (HostedChannel& channel, const char* id, const char* value)
-{
-    juce::String error;
-    auto* parameter = channel.findParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    const auto normalised = HostedChannel::normalisedValueFor (*parameter, value, error);
-    ASSERT_TRUE (normalised.has_value()) << error;
-    parameter->setValueNotifyingHost (*normalised);
 }
 
 // A few blocks of a test signal after a second of silence, so that parameter ramps that start with

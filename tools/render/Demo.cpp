@@ -35,17 +35,7 @@ double render (HostedChannel& channel, juce::AudioBuffer<float>& audio, bool dou
                const HostedChannel::Progress& progress)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    if (doublePrecision)
-    {
-        juce::AudioBuffer<double> wide;
-        wide.makeCopyOf (audio);
-        channel.renderDouble (wide, progress);
-        audio.makeCopyOf (wide);
-    }
-    else
-    {
-        channel.renderFloat (audio, progress);
-    }
+    channel.renderIn (doublePrecision, audio, progress);
     return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
 }
 

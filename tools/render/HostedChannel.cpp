@@ -82,22 +82,9 @@ bool HostedChannel::prepare (int channels, bool doublePrecision, juce::String& e
     // (20 ms) lets every render start from the settled values, in either format alike; silence in
     // leaves no history behind.
     const int leadIn = juce::roundToInt (preparedRate * 0.05);
-    juce::MidiBuffer midi;
-    for (int done = 0; done < leadIn; done += preparedBlockSize)
-    {
-        if (doublePrecision)
-        {
-            juce::AudioBuffer<double> silence (channels, preparedBlockSize);
-            silence.clear();
-            instance->processBlock (silence, midi);
-        }
-        else
-        {
-            juce::AudioBuffer<float> silence (channels, preparedBlockSize);
-            silence.clear();
-            instance->processBlock (silence, midi);
-        }
-    }
+    juce::AudioBuffer<float> silence (channels, std::max (leadIn, 1));
+    silence.clear();
+    renderIn (doublePrecision, silence);
     return true;
 }
 
@@ -213,6 +200,19 @@ void HostedChannel::render (juce::AudioBuffer<Sample>& audio, const Progress& pr
 void HostedChannel::renderFloat (juce::AudioBuffer<float>& audio, const Progress& progress)
 {
     render (audio, progress);
+}
+
+void HostedChannel::renderIn (bool doublePrecision, juce::AudioBuffer<float>& audio, const Progress& progress)
+{
+    if (! doublePrecision)
+    {
+        renderFloat (audio, progress);
+        return;
+    }
+    juce::AudioBuffer<double> wide;
+    wide.makeCopyOf (audio);
+    renderDouble (wide, progress);
+    audio.makeCopyOf (wide);
 }
 
 void HostedChannel::renderDouble (juce::AudioBuffer<double>& audio, const Progress& progress)

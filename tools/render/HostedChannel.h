@@ -36,6 +36,9 @@ public:
     // Processes a whole buffer in place, in blocks of the prepared size, in the given precision.
     void renderFloat (juce::AudioBuffer<float>& audio, const Progress& progress = {});
     void renderDouble (juce::AudioBuffer<double>& audio, const Progress& progress = {});
+    // Processes single-precision audio in place in the chosen precision (through a double copy
+    // for double precision).
+    void renderIn (bool doublePrecision, juce::AudioBuffer<float>& audio, const Progress& progress = {});
 
     // The channel's DNA seed as its saved state tells it, or nothing when it cannot be read.
     std::optional<std::uint32_t> dnaSeed();

@@ -130,17 +130,7 @@ int main (int argc, char* argv[])
 
     const ProgressLine progressLine;
     const auto progress = [&] (double share) { progressLine.show ("rendering " + source, share); };
-    if (options->doublePrecision)
-    {
-        juce::AudioBuffer<double> wide;
-        wide.makeCopyOf (audio.samples);
-        channel->renderDouble (wide, progress);
-        audio.samples.makeCopyOf (wide);
-    }
-    else
-    {
-        channel->renderFloat (audio.samples, progress);
-    }
+    channel->renderIn (options->doublePrecision, audio.samples, progress);
     progressLine.done();
     printLevels ("output", "processed", SignalLevels::of (audio.samples));
     // An LV2 reports its latency through a port, known once it has run.
