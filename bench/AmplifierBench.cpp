@@ -2,7 +2,7 @@
 // side by side with a loop that applies std::tanh to the same buffers. Compare the ns per item.
 #include "BenchMain.h"
 #include "BenchMaterial.h"
-#include "dsp/AmplifierBModel.h"
+#include "dsp/model/AmplifierBModel.h"
 
 #include <benchmark/benchmark.h>
 

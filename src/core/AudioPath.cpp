@@ -1,6 +1,7 @@
 // The audio path: oversampling around the amplifier model, latency, the output peak and the
 // channel's registry slot.
 #include "core/ChannelProcessor.h"
+#include "core/OversamplerDesign.h"
 #include "registry/ConsoleRegistry.h"
 
 #include <cmath>
@@ -10,12 +11,14 @@ namespace brint::quorin47
 namespace
 {
 template <typename Sample>
-std::unique_ptr<juce::dsp::Oversampling<Sample>> makeOversampler (std::size_t channels, std::size_t exponent,
-                                                                  int maximumBlock)
+std::unique_ptr<PolyphaseOversampler<Sample>> makeOversampler (std::size_t channels, std::size_t exponent,
+                                                               int maximumBlock)
 {
-    auto oversampler = std::make_unique<juce::dsp::Oversampling<Sample>> (
-        channels, exponent, juce::dsp::Oversampling<Sample>::filterHalfBandPolyphaseIIR, true, true);
-    oversampler->initProcessing (static_cast<std::size_t> (std::max (1, maximumBlock)));
+    auto oversampler = std::make_unique<PolyphaseOversampler<Sample>>();
+    const bool built =
+        oversampler->prepare (designOversampler<Sample> (exponent), static_cast<int> (channels), maximumBlock);
+    jassert (built); // JUCE's designs for these factors have at most seven sections
+    juce::ignoreUnused (built);
     return oversampler;
 }
 } // namespace
@@ -97,7 +100,7 @@ void ChannelProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, 
 
 template <typename Sample>
 void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
-                                     juce::dsp::Oversampling<Sample>* oversampler, bool bypassed)
+                                     PolyphaseOversampler<Sample>* oversampler, bool bypassed)
 {
     juce::ScopedNoDenormals noDenormals;
     midi.clear();
@@ -111,31 +114,25 @@ void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::Mi
     // A block longer than announced goes through in pieces the oversamplers are sized for.
     // Bypassed, the model and the oversamplers keep running, so that leaving bypass fades into a
     // processed signal with a current history.
-    juce::dsp::AudioBlock<Sample> whole (buffer);
-    const auto channels = std::min (whole.getNumChannels(), oversampler->numChannels);
-    whole = whole.getSubsetChannelBlock (0, channels);
-    const auto total = whole.getNumSamples();
-    for (std::size_t start = 0; start < total; start += static_cast<std::size_t> (preparedBlockSize))
+    // The layouts are mono or stereo, so at most two channels.
+    const int channels = std::min ({ buffer.getNumChannels(), oversampler->getNumChannels(), 2 });
+    const int total = buffer.getNumSamples();
+    const auto factor = static_cast<int> (oversampler->getOversamplingFactor());
+    for (int start = 0; start < total; start += preparedBlockSize)
     {
-        auto piece = whole.getSubBlock (start, std::min (total - start, static_cast<std::size_t> (preparedBlockSize)));
-        Sample* hostChannels[2] = {};
-        const auto hostShaped = std::min<std::size_t> (channels, 2);
-        for (std::size_t ch = 0; ch < hostShaped; ++ch)
-            hostChannels[ch] = piece.getChannelPointer (ch);
-        const auto pieceLength = static_cast<int> (piece.getNumSamples());
-        bypass.takeDry (hostChannels, static_cast<int> (hostShaped), pieceLength);
-        auto up = oversampler->processSamplesUp (piece);
-        Sample* pointers[2] = {};
-        const auto shaped = std::min<std::size_t> (up.getNumChannels(), 2);
-        for (std::size_t ch = 0; ch < shaped; ++ch)
-            pointers[ch] = up.getChannelPointer (ch);
-        model.process (pointers, static_cast<int> (shaped), static_cast<int> (up.getNumSamples()));
-        oversampler->processSamplesDown (piece);
-        bypass.blend (hostChannels, static_cast<int> (hostShaped), pieceLength, bypassed);
+        const int pieceLength = std::min (total - start, preparedBlockSize);
+        Sample* piece[2] = {};
+        for (int ch = 0; ch < channels; ++ch)
+            piece[ch] = buffer.getWritePointer (ch, start);
+        bypass.takeDry (piece, channels, pieceLength);
+        Sample* const* up = oversampler->processUp (piece, channels, pieceLength);
+        model.process (up, channels, pieceLength * factor);
+        oversampler->processDown (piece, channels, pieceLength);
+        bypass.blend (piece, channels, pieceLength, bypassed);
     }
 
     float peak = 0.0f;
-    for (int channel = 0; channel < static_cast<int> (std::min<std::size_t> (channels, 2)); ++channel)
+    for (int channel = 0; channel < channels; ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
         for (int i = 0; i < buffer.getNumSamples(); ++i)

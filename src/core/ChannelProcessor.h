@@ -1,7 +1,8 @@
 #pragma once
 
-#include "dsp/AmplifierBModel.h"
 #include "dsp/LatencyAlignedBypass.h"
+#include "dsp/model/AmplifierBModel.h"
+#include "dsp/oversampling/PolyphaseOversampler.h"
 #include "registry/SlotHandle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,7 +83,7 @@ public:
 private:
     template <typename Sample>
     void processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
-                       juce::dsp::Oversampling<Sample>* oversampler, bool bypassed);
+                       PolyphaseOversampler<Sample>* oversampler, bool bypassed);
 
     std::atomic<float>* driveValue = nullptr;
     std::atomic<float>* referenceLevelValue = nullptr;
@@ -96,8 +97,10 @@ private:
 
     // Audio path.
     AmplifierBModel model;
-    std::unique_ptr<juce::dsp::Oversampling<float>> floatOversampler;
-    std::unique_ptr<juce::dsp::Oversampling<double>> doubleOversampler;
+    // JUCE's maximum-quality polyphase IIR oversampling with whole-sample latency, bit for bit,
+    // with both channels and both filter branches in vector lanes.
+    std::unique_ptr<PolyphaseOversampler<float>> floatOversampler;
+    std::unique_ptr<PolyphaseOversampler<double>> doubleOversampler;
     LatencyAlignedBypass bypass;
     std::size_t oversamplingFactor = 1;
     double oversampledRate = 48000.0;

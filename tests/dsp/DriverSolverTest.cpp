@@ -1,5 +1,5 @@
 #include "LiteralDriverSolver.h"
-#include "dsp/CurrentDriverStage.h"
+#include "dsp/model/CurrentDriverStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The solver's lanes, two and four wide and in plain C++, against the scalar solver: the same bits.
 #include "ModelFixtures.h"
-#include "dsp/PairSolver.h"
-#include "dsp/PortableLanes.h"
+#include "dsp/model/PairSolver.h"
+#include "dsp/lanes/PortableLanes.h"
 
 #include <gtest/gtest.h>
 

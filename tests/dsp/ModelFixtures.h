@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/AmplifierBModel.h"
+#include "dsp/model/AmplifierBModel.h"
 
 #include <bit>
 #include <cmath>

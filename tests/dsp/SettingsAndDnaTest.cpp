@@ -1,7 +1,7 @@
 #include "ModelFixtures.h"
 
-#include "dsp/ComponentTolerances.h"
-#include "dsp/SplitMix64.h"
+#include "dsp/model/ComponentTolerances.h"
+#include "dsp/model/SplitMix64.h"
 
 #include <gtest/gtest.h>
 

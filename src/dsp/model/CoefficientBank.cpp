@@ -1,6 +1,6 @@
-#include "dsp/CoefficientBank.h"
+#include "dsp/model/CoefficientBank.h"
 
-#include "dsp/SplitMix64.h"
+#include "dsp/model/SplitMix64.h"
 
 namespace brint::quorin47
 {

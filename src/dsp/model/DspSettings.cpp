@@ -1,4 +1,4 @@
-#include "dsp/DspSettings.h"
+#include "dsp/model/DspSettings.h"
 
 #include <algorithm>
 #include <cmath>

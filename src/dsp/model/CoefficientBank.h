@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/CurrentDriverStage.h"
+#include "dsp/model/CurrentDriverStage.h"
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-// Built for the baseline processor, unlike WideLanes.cpp: this decides whether that may run.
-#include "dsp/WideLanes.h"
+// Built for the baseline processor, unlike the AVX2 files: this decides whether they may run.
+#include "dsp/lanes/LaneSupport.h"
 
 #if defined(_MSC_VER) && ! defined(__clang__)
 #include <intrin.h>

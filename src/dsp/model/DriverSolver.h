@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ExponentialTable.h"
+#include "dsp/lanes/ExponentialTable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "dsp/ComponentTolerances.h"
+#include "dsp/model/ComponentTolerances.h"
 
-#include "dsp/SplitMix64.h"
+#include "dsp/model/SplitMix64.h"
 
 #include <algorithm>
 

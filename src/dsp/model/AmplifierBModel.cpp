@@ -1,9 +1,9 @@
-#include "dsp/AmplifierBModel.h"
+#include "dsp/model/AmplifierBModel.h"
 
-#include "dsp/PairSolver.h"
-#include "dsp/RunFilters.h"
+#include "dsp/model/PairSolver.h"
+#include "dsp/model/RunFilters.h"
 #if QUORIN47_WIDE_LANES
-#include "dsp/WideLanes.h"
+#include "dsp/model/WideSolver.h"
 #endif
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "dsp/PairSolver.h"
+#include "dsp/model/PairSolver.h"
 
-#include "dsp/DoubledLanes.h"
+#include "dsp/lanes/DoubledLanes.h"
 
 #if QUORIN47_WIDE_LANES
-#include "dsp/WideLanes.h"
+#include "dsp/model/WideSolver.h"
 #endif
 
 namespace brint::quorin47

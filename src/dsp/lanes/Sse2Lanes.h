@@ -2,7 +2,7 @@
 
 // Two double lanes in an SSE2 register, for the lane solver (LaneSolver.h). SSE2 is part of
 // every x86-64 processor, so this needs no check before use.
-#include "dsp/ExponentialTable.h"
+#include "dsp/lanes/ExponentialTable.h"
 
 #include <emmintrin.h>
 

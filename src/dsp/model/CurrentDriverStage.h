@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/ComponentTolerances.h"
-#include "dsp/DriverSolver.h"
-#include "dsp/OnePoleFilter.h"
+#include "dsp/model/ComponentTolerances.h"
+#include "dsp/model/DriverSolver.h"
+#include "dsp/model/OnePoleFilter.h"
 
 namespace brint::quorin47
 {

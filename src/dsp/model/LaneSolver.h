@@ -12,7 +12,7 @@
 //
 // Only templates live here: the wide lanes instantiate them in code built for another
 // instruction set, which must not share a single function with the rest of the program.
-#include "dsp/DriverSolver.h"
+#include "dsp/model/DriverSolver.h"
 
 namespace brint::quorin47
 {

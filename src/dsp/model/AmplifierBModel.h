@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/CoefficientBank.h"
-#include "dsp/DspSettings.h"
-#include "dsp/GainSmoother.h"
+#include "dsp/model/CoefficientBank.h"
+#include "dsp/model/DspSettings.h"
+#include "dsp/model/GainSmoother.h"
 
 #include <array>
 #include <cstddef>

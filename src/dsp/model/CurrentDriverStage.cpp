@@ -1,4 +1,4 @@
-#include "dsp/CurrentDriverStage.h"
+#include "dsp/model/CurrentDriverStage.h"
 
 #include <algorithm>
 

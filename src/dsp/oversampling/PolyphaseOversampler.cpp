@@ -1,0 +1,202 @@
+#include "dsp/oversampling/PolyphaseOversampler.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+namespace brint::quorin47
+{
+namespace
+{
+// Equal within the smallest normal number or one unit of relative precision.
+template <typename Sample>
+bool nearlyEqual (Sample a, Sample b)
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return ! (a < b || a > b);
+    const Sample difference = std::abs (a - b);
+    return difference <= std::numeric_limits<Sample>::min() ||
+           difference <= std::numeric_limits<Sample>::epsilon() * std::max (std::abs (a), std::abs (b));
+}
+} // namespace
+
+template <typename Sample>
+std::vector<typename PolyphaseOversampler<Sample>::Lanes>
+PolyphaseOversampler<Sample>::laneCoefficients (const std::vector<Sample>& coefficients)
+{
+    // Section k of the direct branch in the even lanes, of the delayed branch (or 0 past its end)
+    // in the odd lanes.
+    const auto count = coefficients.size();
+    const auto direct = count - count / 2, delayed = count / 2;
+    std::vector<Lanes> lanes;
+    for (std::size_t k = 0; k < direct; ++k)
+    {
+        const Sample even = coefficients[k];
+        const Sample odd = k < delayed ? coefficients[direct + k] : Sample{ 0 };
+        lanes.push_back (Lanes::of (even, odd, even, odd));
+    }
+    return lanes;
+}
+
+template <typename Sample>
+bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& design, int numChannels, int maximumBlock)
+{
+    prepared = false;
+    for (const auto& stage : design.stages)
+        for (const auto* coefficients : { &stage.up, &stage.down })
+            if (coefficients->empty() || coefficients->size() > static_cast<std::size_t> (maximumSections))
+                return false;
+
+    channels = std::max (1, numChannels);
+    pairs = (channels + 1) / 2;
+    blockLimit = std::max (1, maximumBlock);
+    const auto blockSamples = static_cast<std::size_t> (blockLimit);
+    const auto laneChannels = static_cast<std::size_t> (2 * pairs);
+    stageLatency = design.stageLatency;
+
+    stages.assign (design.stages.size(), Stage{});
+    for (std::size_t k = 0; k < stages.size(); ++k)
+    {
+        auto& stage = stages[k];
+        const auto& source = design.stages[k];
+        stage.upSections = static_cast<int> (source.up.size());
+        stage.downSections = static_cast<int> (source.down.size());
+        stage.upCoefficients = laneCoefficients (source.up);
+        stage.downCoefficients = laneCoefficients (source.down);
+        stage.upMemories.assign (stage.upCoefficients.size() * static_cast<std::size_t> (pairs), Lanes::all (0));
+        stage.downMemories.assign (stage.downCoefficients.size() * static_cast<std::size_t> (pairs), Lanes::all (0));
+        stage.downPrevious.assign (static_cast<std::size_t> (pairs), Lanes::all (0));
+        stage.channelLength = blockSamples << (k + 1);
+        stage.buffer.assign (laneChannels * stage.channelLength, Sample{ 0 });
+        stage.up = Kernels::up (stage.upSections);
+    }
+    unitBuffer.assign (stages.empty() ? laneChannels * blockSamples : 0, Sample{ 0 });
+    spareChannel.assign (blockSamples, Sample{ 0 });
+    oversampledChannels.assign (static_cast<std::size_t> (channels), nullptr);
+    prepareFractionalDelay();
+    for (std::size_t k = 0; k < stages.size(); ++k)
+        stages[k].down = Kernels::down (stages[k].downSections, k == 0 && thiranActive);
+    prepared = true;
+    reset();
+    return true;
+}
+
+template <typename Sample>
+void PolyphaseOversampler<Sample>::prepareFractionalDelay()
+{
+    // Pads the latency up to the next whole sample, by at least 0.618 of a sample, where a
+    // first-order Thiran allpass stays well-behaved; a latency already whole needs none.
+    fractionalDelay = Sample{ 1 } - (stageLatency - std::floor (stageLatency));
+    if (nearlyEqual (fractionalDelay, Sample{ 1 }))
+        fractionalDelay = 0;
+    else if (fractionalDelay < static_cast<Sample> (0.618))
+        fractionalDelay += Sample{ 1 };
+
+    // The delay line's own split into whole and fraction, the fraction kept at 0.618 or more.
+    constexpr Sample longestDelay = 8;
+    const Sample delay = std::clamp (fractionalDelay, Sample{ 0 }, longestDelay);
+    int whole = static_cast<int> (std::floor (delay));
+    Sample fraction = delay - static_cast<Sample> (whole);
+    if (fraction < static_cast<Sample> (0.618) && whole >= 1)
+    {
+        ++fraction;
+        --whole;
+    }
+    thiranAlpha = (1 - fraction) / (1 + fraction);
+    // A padding of 0.618 up to 1.618 samples always ends up as a fraction alone.
+    assert (whole == 0 || fractionalDelay <= Sample{ 0 });
+    thiranActive = fractionalDelay > Sample{ 0 } && ! nearlyEqual (fraction, Sample{ 0 });
+    thiran.assign (static_cast<std::size_t> (pairs),
+                   ThiranLanes<Lanes>{ Lanes::all (thiranAlpha), Lanes::all (0), Lanes::all (0) });
+}
+
+template <typename Sample>
+void PolyphaseOversampler<Sample>::reset()
+{
+    for (auto& stage : stages)
+    {
+        for (auto* memories : { &stage.upMemories, &stage.downMemories, &stage.downPrevious })
+            std::fill (memories->begin(), memories->end(), Lanes::all (0));
+        std::fill (stage.buffer.begin(), stage.buffer.end(), Sample{ 0 });
+    }
+    for (auto& lanes : thiran)
+        lanes.lastInput = lanes.lastOutput = Lanes::all (0);
+}
+
+template <typename Sample>
+Sample* const* PolyphaseOversampler<Sample>::processUp (const Sample* const* input, int numChannels, int numSamples)
+{
+    assert (prepared && numSamples <= blockLimit && numChannels <= channels);
+    const auto length = static_cast<std::size_t> (std::clamp (numSamples, 0, blockLimit));
+    const int active = std::clamp (numChannels, 0, channels);
+    if (stages.empty())
+    {
+        for (int c = 0; c < active; ++c)
+        {
+            Sample* copy = unitBuffer.data() + static_cast<std::size_t> (c) * static_cast<std::size_t> (blockLimit);
+            std::copy (input[c], input[c] + length, copy);
+            oversampledChannels[static_cast<std::size_t> (c)] = copy;
+        }
+        return oversampledChannels.data();
+    }
+
+    auto count = static_cast<int> (length);
+    for (std::size_t k = 0; k < stages.size(); ++k)
+    {
+        auto& stage = stages[k];
+        const auto memoryCount = stage.upCoefficients.size();
+        for (int p = 0; p < (active + 1) / 2; ++p)
+        {
+            const int first = 2 * p, second = 2 * p + 1;
+            // An odd channel count leaves a spare lane pair: it shadows the last channel.
+            const Sample* in0 = k == 0 ? input[first] : stages[k - 1].channel (first);
+            const Sample* in1 = k == 0 ? input[std::min (second, active - 1)] : stages[k - 1].channel (second);
+            stage.up (stage.upCoefficients.data(), stage.upMemories.data() + static_cast<std::size_t> (p) * memoryCount,
+                      in0, in1, stage.channel (first), stage.channel (second), count);
+        }
+        count *= 2;
+    }
+    for (int c = 0; c < active; ++c)
+        oversampledChannels[static_cast<std::size_t> (c)] = stages.back().channel (c);
+    return oversampledChannels.data();
+}
+
+template <typename Sample>
+void PolyphaseOversampler<Sample>::processDown (Sample* const* output, int numChannels, int numSamples)
+{
+    assert (prepared && numSamples <= blockLimit && numChannels <= channels);
+    const int length = std::clamp (numSamples, 0, blockLimit);
+    const int active = std::clamp (numChannels, 0, channels);
+    if (stages.empty())
+    {
+        for (int c = 0; c < active; ++c)
+        {
+            const Sample* copy = oversampledChannels[static_cast<std::size_t> (c)];
+            std::copy (copy, copy + length, output[c]);
+        }
+        return;
+    }
+
+    for (std::size_t k = stages.size(); k-- > 0;)
+    {
+        auto& stage = stages[k];
+        const int count = length << k;
+        const auto memoryCount = stage.downCoefficients.size();
+        for (int p = 0; p < (active + 1) / 2; ++p)
+        {
+            const int first = 2 * p, second = 2 * p + 1;
+            Sample* out0 = k == 0 ? output[first] : stages[k - 1].channel (first);
+            Sample* out1 =
+                k == 0 ? (second < active ? output[second] : spareChannel.data()) : stages[k - 1].channel (second);
+            const auto pair = static_cast<std::size_t> (p);
+            stage.down (stage.downCoefficients.data(), stage.downMemories.data() + pair * memoryCount,
+                        &stage.downPrevious[pair], &thiran[pair], stage.channel (first), stage.channel (second), out0,
+                        out1, count);
+        }
+    }
+}
+
+template class PolyphaseOversampler<float>;
+template class PolyphaseOversampler<double>;
+} // namespace brint::quorin47

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dsp/lanes/QuadLanes.h"
+#include "dsp/oversampling/HalfBandDesign.h"
+#include "dsp/oversampling/HalfBandKernels.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace brint::quorin47
+{
+// Oversampling by 1, 2 or 4 through cascaded 2x polyphase IIR half-band stages, with the filter
+// delay padded to a whole number of host samples by a fractional delay. The output is, bit for
+// bit, that of the classic scalar form of the same stages, which runs one channel and one branch
+// at a time; here two channels and both branches of a stage run side by side in vector lanes.
+//
+// prepare() allocates; processUp(), processDown() and reset() never allocate, lock or throw.
+template <typename Sample>
+class PolyphaseOversampler
+{
+public:
+    using Lanes = QuadLanes<Sample>;
+    using Kernels = HalfBandKernels<Lanes, Sample>;
+    static constexpr int maximumSections = Kernels::maximumSections;
+
+    // Builds the stages for up to maximumBlock host samples per call; a design whose filters have
+    // more than maximumSections coefficients is not accepted (returns false, nothing prepared).
+    bool prepare (const OversamplerDesign<Sample>& design, int numChannels, int maximumBlock);
+    // Clears every filter memory and the fractional delay.
+    void reset();
+
+    bool isPrepared() const { return prepared; }
+    int getNumChannels() const { return channels; }
+    std::size_t getOversamplingFactor() const { return std::size_t{ 1 } << stages.size(); }
+    // The filter delay plus the fractional padding: a whole number of host samples.
+    Sample getLatencyInSamples() const { return stageLatency + fractionalDelay; }
+
+    // Upsamples numSamples (at most maximumBlock) of the first numChannels channels (at most the
+    // prepared count) and returns them oversampled, factor * numSamples samples each, for
+    // processing in place.
+    Sample* const* processUp (const Sample* const* input, int numChannels, int numSamples);
+    // Downsamples what processUp returned into numSamples of the same channels.
+    void processDown (Sample* const* output, int numChannels, int numSamples);
+
+private:
+    struct Stage
+    {
+        std::vector<Lanes> upCoefficients, downCoefficients;
+        std::vector<Lanes> upMemories, downMemories, downPrevious; // per channel pair
+        typename Kernels::Up up = nullptr;
+        typename Kernels::Down down = nullptr;
+        std::vector<Sample> buffer; // this stage's oversampled channels
+        std::size_t channelLength = 0;
+        int upSections = 0, downSections = 0;
+        Sample* channel (int index) { return buffer.data() + static_cast<std::size_t> (index) * channelLength; }
+    };
+
+    static std::vector<Lanes> laneCoefficients (const std::vector<Sample>& coefficients);
+    void prepareFractionalDelay();
+
+    std::vector<Stage> stages;
+    std::vector<Sample> unitBuffer, spareChannel;
+    std::vector<Sample*> oversampledChannels;
+    std::vector<ThiranLanes<Lanes>> thiran; // per channel pair
+    Sample stageLatency = 0, fractionalDelay = 0, thiranAlpha = 0;
+    bool thiranActive = false, prepared = false;
+    int channels = 0, pairs = 0, blockLimit = 0;
+};
+} // namespace brint::quorin47
