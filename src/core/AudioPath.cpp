@@ -124,7 +124,7 @@ void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::Mi
         Sample* piece[2] = {};
         for (int ch = 0; ch < channels; ++ch)
             piece[ch] = buffer.getWritePointer (ch, start);
-        bypass.takeDry (piece, channels, pieceLength);
+        bypass.takeDry (piece, channels, pieceLength, bypassed);
         Sample* const* up = oversampler->processUp (piece, channels, pieceLength);
         model.process (up, channels, pieceLength * factor);
         oversampler->processDown (piece, channels, pieceLength);

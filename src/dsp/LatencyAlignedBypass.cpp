@@ -36,20 +36,28 @@ double LatencyAlignedBypass::delayed (int channel, double input)
 }
 
 template <typename Sample>
-void LatencyAlignedBypass::takeDry (const Sample* const* channels, int numChannels, int numSamples)
+double LatencyAlignedBypass::dryValue (Sample x)
+{
+    const int kind = std::fpclassify (x);
+    return kind == FP_NORMAL || kind == FP_ZERO ? static_cast<double> (x) : 0.0;
+}
+
+template <typename Sample>
+void LatencyAlignedBypass::takeDry (const Sample* const* channels, int numChannels, int numSamples, bool bypassed)
 {
     const int count = std::min (numChannels, channelCount);
     const int length = std::min (numSamples, blockCapacity);
     const int start = writeIndex;
+    // The blend will not read the dry block: the delay line only needs the last samples.
+    const bool staysProcessed = ! bypassed && (! settled || fadePosition == fadeLength);
+    const int skipped = staysProcessed ? std::max (0, length - latency) : 0;
     for (int ch = 0; ch < count; ++ch)
     {
-        writeIndex = start;
+        writeIndex = latency == 0 ? 0 : (start + skipped) % latency;
         double* out = dry.data() + ch * blockCapacity;
-        for (int i = 0; i < length; ++i)
+        for (int i = skipped; i < length; ++i)
         {
-            const Sample x = channels[ch][i];
-            const int kind = std::fpclassify (x);
-            out[i] = delayed (ch, kind == FP_NORMAL || kind == FP_ZERO ? static_cast<double> (x) : 0.0);
+            out[i] = delayed (ch, dryValue (channels[ch][i]));
             if (latency != 0 && ++writeIndex == latency)
                 writeIndex = 0;
         }
@@ -96,8 +104,8 @@ void LatencyAlignedBypass::blend (Sample* const* channels, int numChannels, int 
             fadePosition = bypassed ? fadePosition - 1 : fadePosition + 1;
 }
 
-template void LatencyAlignedBypass::takeDry (const float* const*, int, int);
-template void LatencyAlignedBypass::takeDry (const double* const*, int, int);
+template void LatencyAlignedBypass::takeDry (const float* const*, int, int, bool);
+template void LatencyAlignedBypass::takeDry (const double* const*, int, int, bool);
 template void LatencyAlignedBypass::blend (float* const*, int, int, bool);
 template void LatencyAlignedBypass::blend (double* const*, int, int, bool);
 } // namespace brint::quorin47

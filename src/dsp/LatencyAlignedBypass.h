@@ -20,11 +20,12 @@ public:
     // Clears the delay line; the next blend starts settled at its own state (no fade).
     void reset();
 
-    // Stores the delayed dry signal of these samples. A sample that is not a finite number, or is
-    // denormal, enters the delay line as 0: the bypassed path gives the host nothing worse than
-    // the processed path would.
+    // Stores the delayed dry signal of these samples, for a blend with the same bypass state. A
+    // sample that is not a finite number, or is denormal, enters the delay line as 0: the
+    // bypassed path gives the host nothing worse than the processed path would. While fully
+    // processed and staying so, only the delay line is kept up to date.
     template <typename Sample>
-    void takeDry (const Sample* const* channels, int numChannels, int numSamples);
+    void takeDry (const Sample* const* channels, int numChannels, int numSamples, bool bypassed);
 
     // Replaces the processed samples by the mix that the bypass state asks for. Fully bypassed
     // the result is the delayed dry signal bit for bit; fully processed nothing is touched.
@@ -38,6 +39,8 @@ public:
 
 private:
     double delayed (int channel, double input);
+    template <typename Sample>
+    static double dryValue (Sample x);
 
     std::vector<double> delayLine; // channels x latency
     std::vector<double> dry;       // channels x maximumBlock
