@@ -23,26 +23,29 @@ std::vector<Sample> halfBandCoefficients (float transitionWidth, float stopbandD
 } // namespace
 
 template <typename Sample>
-OversamplerDesign<Sample> designOversampler (std::size_t exponent)
+OversamplerDesign<Sample> designOversampler (std::size_t exponent, bool maximumQuality)
 {
     OversamplerDesign<Sample> design;
     for (std::size_t n = 0; n < exponent; ++n)
     {
         // The first stage, at the host rate, gets half the transition width; each later stage
-        // 10 dB less stopband attenuation.
+        // less stopband attenuation.
         const float narrowing = n == 0 ? 0.5f : 1.0f;
         const float steps = static_cast<float> (n);
-        design.stages.push_back ({ halfBandCoefficients<Sample> (0.10f * narrowing, -90.0f + 10.0f * steps),
-                                   halfBandCoefficients<Sample> (0.12f * narrowing, -75.0f + 10.0f * steps) });
+        const float widthUp = maximumQuality ? 0.10f : 0.12f, widthDown = maximumQuality ? 0.12f : 0.15f;
+        const float stopUp = maximumQuality ? -90.0f : -70.0f, stopDown = maximumQuality ? -75.0f : -60.0f;
+        const float stopStep = maximumQuality ? 10.0f : 8.0f;
+        design.stages.push_back ({ halfBandCoefficients<Sample> (widthUp * narrowing, stopUp + stopStep * steps),
+                                   halfBandCoefficients<Sample> (widthDown * narrowing, stopDown + stopStep * steps) });
     }
     // The stages' own delay, before any padding to whole samples, as JUCE derives it from the
     // filters' phase.
     using Reference = juce::dsp::Oversampling<Sample>;
-    const Reference reference (1, exponent, Reference::filterHalfBandPolyphaseIIR, true, false);
+    const Reference reference (1, exponent, Reference::filterHalfBandPolyphaseIIR, maximumQuality, false);
     design.stageLatency = reference.getLatencyInSamples();
     return design;
 }
 
-template OversamplerDesign<float> designOversampler<float> (std::size_t);
-template OversamplerDesign<double> designOversampler<double> (std::size_t);
+template OversamplerDesign<float> designOversampler<float> (std::size_t, bool);
+template OversamplerDesign<double> designOversampler<double> (std::size_t, bool);
 } // namespace brint::quorin47

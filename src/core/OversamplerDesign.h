@@ -6,9 +6,9 @@
 
 namespace brint::quorin47
 {
-// The channel's oversampling filters for 2^exponent times (exponent 0 to 2): JUCE's
-// maximum-quality polyphase IIR half-band designs, the same coefficients and the same delay that
-// juce::dsp::Oversampling works out for them.
+// Oversampling filters for 2^exponent times (exponent 0 to 4): JUCE's polyphase IIR half-band
+// designs, maximum quality (the channel's) or standard, with the same coefficients and the same
+// delay that juce::dsp::Oversampling works out for them.
 template <typename Sample>
-OversamplerDesign<Sample> designOversampler (std::size_t exponent);
+OversamplerDesign<Sample> designOversampler (std::size_t exponent, bool maximumQuality = true);
 } // namespace brint::quorin47

@@ -19,20 +19,20 @@ template <typename Sample>
 class OversamplerPair
 {
 public:
-    OversamplerPair (int channels, std::size_t exponent, int maximumBlock)
+    OversamplerPair (int channels, std::size_t exponent, int maximumBlock, bool maximumQuality = true)
     {
-        prepare (channels, exponent, maximumBlock);
+        prepare (channels, exponent, maximumBlock, maximumQuality);
     }
 
     // Prepares ours again, as the processor does for a new rate or block size, against a new
     // reference.
-    void prepare (int channels, std::size_t exponent, int maximumBlock)
+    void prepare (int channels, std::size_t exponent, int maximumBlock, bool maximumQuality = true)
     {
         using Reference = juce::dsp::Oversampling<Sample>;
         reference = std::make_unique<Reference> (static_cast<std::size_t> (channels), exponent,
-                                                 Reference::filterHalfBandPolyphaseIIR, true, true);
+                                                 Reference::filterHalfBandPolyphaseIIR, maximumQuality, true);
         reference->initProcessing (static_cast<std::size_t> (maximumBlock));
-        EXPECT_TRUE (ours.prepare (designOversampler<Sample> (exponent), channels, maximumBlock));
+        EXPECT_TRUE (ours.prepare (designOversampler<Sample> (exponent, maximumQuality), channels, maximumBlock));
     }
 
     void reset()
@@ -125,12 +125,22 @@ TYPED_TEST (Oversampler, EveryFactorAndLayoutGivesJucesBits)
 {
     using Sample = TypeParam;
     // Odd lengths, a full block, single samples and empty calls; then a long stretch of silence.
+    // The channel's maximum-quality filters run both stages of four times in one loop; the
+    // standard ones (other section counts) and eight times go stage by stage.
+    struct Shape
+    {
+        std::size_t exponent;
+        bool maximumQuality;
+    };
     const int lengths[] = { 333, 1, 512, 0, 7, 129, 2, 511 };
-    for (std::size_t exponent = 0; exponent <= 2; ++exponent)
+    for (const auto shape :
+         { Shape{ 0, true }, Shape{ 1, true }, Shape{ 2, true }, Shape{ 2, false }, Shape{ 3, true } })
         for (int channels = 1; channels <= 2; ++channels)
         {
-            SCOPED_TRACE (testing::Message() << "exponent " << exponent << ", channels " << channels);
-            OversamplerPair<Sample> pair (channels, exponent, 512);
+            const auto exponent = shape.exponent;
+            SCOPED_TRACE (testing::Message() << "exponent " << exponent << ", maximum quality " << shape.maximumQuality
+                                             << ", channels " << channels);
+            OversamplerPair<Sample> pair (channels, exponent, 512, shape.maximumQuality);
             std::uint32_t seed = 1;
             for (int round = 0; round < 3; ++round)
                 for (const int length : lengths)

@@ -56,6 +56,15 @@ struct PortableQuadLanes
     {
         return { { a.lanes[1], a.lanes[0], a.lanes[3], a.lanes[2] } };
     }
+    // Each pair's even (or odd) lane in both of its lanes.
+    static PortableQuadLanes evenOfPairs (PortableQuadLanes a)
+    {
+        return { { a.lanes[0], a.lanes[0], a.lanes[2], a.lanes[2] } };
+    }
+    static PortableQuadLanes oddOfPairs (PortableQuadLanes a)
+    {
+        return { { a.lanes[1], a.lanes[1], a.lanes[3], a.lanes[3] } };
+    }
 
     friend PortableQuadLanes operator+ (PortableQuadLanes a, PortableQuadLanes b)
     {
@@ -117,6 +126,14 @@ struct SseFloatQuadLanes
     {
         return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 3, 0, 1)) };
     }
+    static SseFloatQuadLanes evenOfPairs (SseFloatQuadLanes a)
+    {
+        return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 2, 0, 0)) };
+    }
+    static SseFloatQuadLanes oddOfPairs (SseFloatQuadLanes a)
+    {
+        return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (3, 3, 1, 1)) };
+    }
 
     friend SseFloatQuadLanes operator+ (SseFloatQuadLanes a, SseFloatQuadLanes b) { return { _mm_add_ps (a.v, b.v) }; }
     friend SseFloatQuadLanes operator- (SseFloatQuadLanes a, SseFloatQuadLanes b) { return { _mm_sub_ps (a.v, b.v) }; }
@@ -164,6 +181,14 @@ struct SseDoubleQuadLanes
     static SseDoubleQuadLanes swapPairs (SseDoubleQuadLanes a)
     {
         return { _mm_shuffle_pd (a.first, a.first, 1), _mm_shuffle_pd (a.second, a.second, 1) };
+    }
+    static SseDoubleQuadLanes evenOfPairs (SseDoubleQuadLanes a)
+    {
+        return { _mm_unpacklo_pd (a.first, a.first), _mm_unpacklo_pd (a.second, a.second) };
+    }
+    static SseDoubleQuadLanes oddOfPairs (SseDoubleQuadLanes a)
+    {
+        return { _mm_unpackhi_pd (a.first, a.first), _mm_unpackhi_pd (a.second, a.second) };
     }
 
     friend SseDoubleQuadLanes operator+ (SseDoubleQuadLanes a, SseDoubleQuadLanes b)

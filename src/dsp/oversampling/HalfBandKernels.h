@@ -59,78 +59,146 @@ struct ThiranLanes
     Q alpha, lastInput, lastOutput;
 };
 
+// One stage's coefficients and memories in registers for the length of a block.
+template <int Sections, typename Q, typename Sample>
+struct StageLanes
+{
+    static constexpr std::size_t direct = Sections - Sections / 2;
+    static constexpr int delayed = Sections / 2;
+    Q a[direct], v[direct];
+
+    StageLanes (const Q* coefficients, const Q* memories)
+    {
+        for (std::size_t k = 0; k < direct; ++k)
+        {
+            a[k] = coefficients[k];
+            v[k] = memories[k];
+        }
+    }
+    Q run (Q x) { return branchCascade<delayed> (a, v, x, std::make_index_sequence<direct>()); }
+    void store (Q* memories) const
+    {
+        for (std::size_t k = 0; k < direct; ++k)
+            memories[k] = snappedToZero<Q, Sample> (v[k]);
+    }
+};
+
+// A downsampling stage: the direct branch takes the even input, the delayed branch the odd one,
+// and the output is half the sum of the direct branch's output and the delayed branch's output
+// one step earlier (kept in the odd lanes of last). The output is in the even lanes.
+template <int Sections, typename Q, typename Sample>
+struct HalvingLanes : StageLanes<Sections, Q, Sample>
+{
+    Q last;
+    HalvingLanes (const Q* coefficients, const Q* memories, const Q* previous)
+        : StageLanes<Sections, Q, Sample> (coefficients, memories)
+        , last (*previous)
+    {
+    }
+    Q step (Q pairs)
+    {
+        const Q branches = this->run (pairs);
+        const Q out = (Q::swapPairs (last) + branches) * Q::all (static_cast<Sample> (0.5));
+        last = branches;
+        return out;
+    }
+    void store (Q* memories, Q* previous) const
+    {
+        StageLanes<Sections, Q, Sample>::store (memories);
+        *previous = last;
+    }
+};
+
+// The fractional delay behind the last downsampling stage, in the even lanes.
+template <typename Q>
+struct ThiranStep
+{
+    ThiranLanes<Q>& lanes;
+    Q alpha = lanes.alpha, lastInput = lanes.lastInput, lastOutput = lanes.lastOutput;
+    Q step (Q in)
+    {
+        lastOutput = lastInput + alpha * (in - lastOutput);
+        lastInput = in;
+        return lastOutput;
+    }
+    void store() const
+    {
+        lanes.lastInput = lastInput;
+        lanes.lastOutput = lastOutput;
+    }
+};
+
 // Upsamples n samples of two channels: out[2i] is the direct branch's, out[2i + 1] the delayed
 // branch's response to in[i].
 template <int Sections, typename Q, typename Sample>
 void halfBandUp (const Q* coefficients, Q* memories, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
                  int n)
 {
-    constexpr std::size_t direct = Sections - Sections / 2;
-    constexpr int delayed = Sections / 2;
-    constexpr auto order = std::make_index_sequence<direct>();
-    Q a[direct], v[direct];
-    for (std::size_t k = 0; k < direct; ++k)
-    {
-        a[k] = coefficients[k];
-        v[k] = memories[k];
-    }
+    StageLanes<Sections, Q, Sample> stage (coefficients, memories);
     for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
-    {
-        const Q out = branchCascade<delayed> (a, v, Q::spread (in0[i], in1[i]), order);
-        out.storePairs (out0 + 2 * i, out1 + 2 * i);
-    }
-    for (std::size_t k = 0; k < direct; ++k)
-        memories[k] = snappedToZero<Q, Sample> (v[k]);
+        stage.run (Q::spread (in0[i], in1[i])).storePairs (out0 + 2 * i, out1 + 2 * i);
+    stage.store (memories);
 }
 
-// Downsamples to n samples of two channels: the direct branch takes in[2i], the delayed branch
-// in[2i + 1], and out[i] is half the sum of the direct branch's output and the delayed branch's
-// output one step earlier (kept in the odd lanes of *previous). With Fractional the Thiran
-// delay follows in the same loop.
+// Downsamples to n samples of two channels from 2n, the Thiran delay following in the same loop
+// with Fractional.
 template <int Sections, bool Fractional, typename Q, typename Sample>
 void halfBandDown (const Q* coefficients, Q* memories, Q* previous, ThiranLanes<Q>* thiran, const Sample* in0,
                    const Sample* in1, Sample* out0, Sample* out1, int n)
 {
-    constexpr std::size_t direct = Sections - Sections / 2;
-    constexpr int delayed = Sections / 2;
-    constexpr auto order = std::make_index_sequence<direct>();
-    Q a[direct], v[direct];
-    for (std::size_t k = 0; k < direct; ++k)
-    {
-        a[k] = coefficients[k];
-        v[k] = memories[k];
-    }
-    const Q half = Q::all (static_cast<Sample> (0.5));
-    Q last = *previous;
-    Q alpha = half, lastInput = half, lastOutput = half;
-    if constexpr (Fractional)
-    {
-        alpha = thiran->alpha;
-        lastInput = thiran->lastInput;
-        lastOutput = thiran->lastOutput;
-    }
+    HalvingLanes<Sections, Q, Sample> stage (coefficients, memories, previous);
+    ThiranStep<Q> delay{ *thiran };
     for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
     {
-        const Q branches = branchCascade<delayed> (a, v, Q::loadPairs (in0 + 2 * i, in1 + 2 * i), order);
-        Q out = (Q::swapPairs (last) + branches) * half;
-        last = branches;
+        Q out = stage.step (Q::loadPairs (in0 + 2 * i, in1 + 2 * i));
         if constexpr (Fractional)
-        {
-            const Q delayedOut = lastInput + alpha * (out - lastOutput);
-            lastInput = out;
-            lastOutput = delayedOut;
-            out = delayedOut;
-        }
+            out = delay.step (out);
         out.storeEvenLanes (out0 + i, out1 + i);
     }
-    for (std::size_t k = 0; k < direct; ++k)
-        memories[k] = snappedToZero<Q, Sample> (v[k]);
-    *previous = last;
+    stage.store (memories, previous);
     if constexpr (Fractional)
+        delay.store();
+}
+
+// Two stages in one loop (four times): the second stage takes the first one's two outputs at
+// once, so their recurrences overlap and the intermediate rate never goes through memory.
+template <int First, int Second, typename Q, typename Sample>
+void halfBandUpTwice (const Q* coefficients, Q* memories, const Q* secondCoefficients, Q* secondMemories,
+                      const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n)
+{
+    StageLanes<First, Q, Sample> first (coefficients, memories);
+    StageLanes<Second, Q, Sample> second (secondCoefficients, secondMemories);
+    for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
     {
-        thiran->lastInput = lastInput;
-        thiran->lastOutput = lastOutput;
+        const Q twice = first.run (Q::spread (in0[i], in1[i]));
+        second.run (Q::evenOfPairs (twice)).storePairs (out0 + 4 * i, out1 + 4 * i);
+        second.run (Q::oddOfPairs (twice)).storePairs (out0 + 4 * i + 2, out1 + 4 * i + 2);
     }
+    first.store (memories);
+    second.store (secondMemories);
+}
+
+template <int First, int Second, bool Fractional, typename Q, typename Sample>
+void halfBandDownTwice (const Q* coefficients, Q* memories, Q* previous, const Q* secondCoefficients, Q* secondMemories,
+                        Q* secondPrevious, ThiranLanes<Q>* thiran, const Sample* in0, const Sample* in1, Sample* out0,
+                        Sample* out1, int n)
+{
+    HalvingLanes<First, Q, Sample> first (coefficients, memories, previous);
+    HalvingLanes<Second, Q, Sample> second (secondCoefficients, secondMemories, secondPrevious);
+    ThiranStep<Q> delay{ *thiran };
+    for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
+    {
+        const Q even = second.step (Q::loadPairs (in0 + 4 * i, in1 + 4 * i));
+        const Q odd = second.step (Q::loadPairs (in0 + 4 * i + 2, in1 + 4 * i + 2));
+        Q out = first.step (Q::evenOdd (even, Q::swapPairs (odd)));
+        if constexpr (Fractional)
+            out = delay.step (out);
+        out.storeEvenLanes (out0 + i, out1 + i);
+    }
+    first.store (memories, previous);
+    second.store (secondMemories, secondPrevious);
+    if constexpr (Fractional)
+        delay.store();
 }
 
 // Entry points for every section count from 1 to maximumSections, chosen when a stage is built.
@@ -141,7 +209,24 @@ struct HalfBandKernels
     using Up = void (*) (const Q*, Q*, const Sample*, const Sample*, Sample*, Sample*, int);
     using Down = void (*) (const Q*, Q*, Q*, ThiranLanes<Q>*, const Sample*, const Sample*, Sample*, Sample*, int);
 
+    using UpTwice = void (*) (const Q*, Q*, const Q*, Q*, const Sample*, const Sample*, Sample*, Sample*, int);
+    using DownTwice = void (*) (const Q*, Q*, Q*, const Q*, Q*, Q*, ThiranLanes<Q>*, const Sample*, const Sample*,
+                                Sample*, Sample*, int);
+
     static Up up (int sections) { return table (std::make_index_sequence<maximumSections>()).up[sections - 1]; }
+
+    // Two stages in one loop, for the section counts of JUCE's maximum-quality four-times
+    // designs; nullptr for any other, which then runs stage by stage.
+    static UpTwice upTwice (int first, int second)
+    {
+        return first == 7 && second == 5 ? &halfBandUpTwice<7, 5, Q, Sample> : nullptr;
+    }
+    static DownTwice downTwice (int first, int second, bool fractional)
+    {
+        if (first != 6 || second != 4)
+            return nullptr;
+        return fractional ? &halfBandDownTwice<6, 4, true, Q, Sample> : &halfBandDownTwice<6, 4, false, Q, Sample>;
+    }
     static Down down (int sections, bool fractional)
     {
         const auto& kernels = table (std::make_index_sequence<maximumSections>());

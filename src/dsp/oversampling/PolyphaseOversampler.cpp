@@ -77,6 +77,9 @@ bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& des
     prepareFractionalDelay();
     for (std::size_t k = 0; k < stages.size(); ++k)
         stages[k].down = Kernels::down (stages[k].downSections, k == 0 && thiranActive);
+    const bool twoStages = stages.size() == 2;
+    upTwice = twoStages ? Kernels::upTwice (stages[0].upSections, stages[1].upSections) : nullptr;
+    downTwice = twoStages ? Kernels::downTwice (stages[0].downSections, stages[1].downSections, thiranActive) : nullptr;
     prepared = true;
     reset();
     return true;
@@ -142,7 +145,21 @@ Sample* const* PolyphaseOversampler<Sample>::processUp (const Sample* const* inp
     }
 
     auto count = static_cast<int> (length);
-    for (std::size_t k = 0; k < stages.size(); ++k)
+    if (upTwice != nullptr)
+    {
+        auto& first = stages[0];
+        auto& second = stages[1];
+        for (int p = 0; p < (active + 1) / 2; ++p)
+        {
+            const int left = 2 * p, right = 2 * p + 1;
+            const auto pair = static_cast<std::size_t> (p);
+            upTwice (first.upCoefficients.data(), first.upMemories.data() + pair * first.upCoefficients.size(),
+                     second.upCoefficients.data(), second.upMemories.data() + pair * second.upCoefficients.size(),
+                     input[left], input[std::min (right, active - 1)], second.channel (left), second.channel (right),
+                     count);
+        }
+    }
+    for (std::size_t k = 0; upTwice == nullptr && k < stages.size(); ++k)
     {
         auto& stage = stages[k];
         const auto memoryCount = stage.upCoefficients.size();
@@ -178,6 +195,22 @@ void PolyphaseOversampler<Sample>::processDown (Sample* const* output, int numCh
         return;
     }
 
+    if (downTwice != nullptr)
+    {
+        auto& first = stages[0];
+        auto& second = stages[1];
+        for (int p = 0; p < (active + 1) / 2; ++p)
+        {
+            const int left = 2 * p, right = 2 * p + 1;
+            const auto pair = static_cast<std::size_t> (p);
+            downTwice (first.downCoefficients.data(), first.downMemories.data() + pair * first.downCoefficients.size(),
+                       &first.downPrevious[pair], second.downCoefficients.data(),
+                       second.downMemories.data() + pair * second.downCoefficients.size(), &second.downPrevious[pair],
+                       &thiran[pair], second.channel (left), second.channel (right), output[left],
+                       right < active ? output[right] : spareChannel.data(), length);
+        }
+        return;
+    }
     for (std::size_t k = stages.size(); k-- > 0;)
     {
         auto& stage = stages[k];

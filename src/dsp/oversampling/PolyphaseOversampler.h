@@ -59,6 +59,8 @@ private:
     void prepareFractionalDelay();
 
     std::vector<Stage> stages;
+    typename Kernels::UpTwice upTwice = nullptr; // both stages at once, where the shapes allow
+    typename Kernels::DownTwice downTwice = nullptr;
     std::vector<Sample> unitBuffer, spareChannel;
     std::vector<Sample*> oversampledChannels;
     std::vector<ThiranLanes<Lanes>> thiran; // per channel pair
