@@ -3,6 +3,7 @@
 // buffers, and 64 instances processing in turn as in a large session.
 #include "BenchMain.h"
 #include "core/ChannelProcessor.h"
+#include "core/OversamplerDesign.h"
 #include "registry/ConsoleRegistry.h"
 #include "ui/ChannelEditor.h"
 
@@ -120,6 +121,51 @@ void channelOverOversamplers (benchmark::State& state)
         channelAgainstOversamplers<float> (state, rate);
 }
 
+// The channel's own oversampler against JUCE's on the same block, up and down with nothing in
+// between, timed in turn inside one loop; the counter is ours / JUCE's.
+template <typename Sample>
+void oversamplerAgainstJuce (benchmark::State& state, double rate)
+{
+    const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
+    juce::dsp::Oversampling<Sample> reference (2, exponent,
+                                               juce::dsp::Oversampling<Sample>::filterHalfBandPolyphaseIIR, true, true);
+    reference.initProcessing (blockSize);
+    brint::quorin47::PolyphaseOversampler<Sample> ours;
+    ours.prepare (brint::quorin47::designOversampler<Sample> (exponent), 2, blockSize);
+    juce::AudioBuffer<Sample> source, buffer;
+    source.makeCopyOf (programBlock (0));
+    buffer.makeCopyOf (source);
+    double oursSeconds = 0.0, juceSeconds = 0.0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state)
+    {
+        buffer.makeCopyOf (source, true);
+        const auto start = Clock::now();
+        ours.processUp (buffer.getArrayOfWritePointers(), 2, blockSize);
+        ours.processDown (buffer.getArrayOfWritePointers(), 2, blockSize);
+        const auto middle = Clock::now();
+        buffer.makeCopyOf (source, true);
+        const auto resumed = Clock::now();
+        juce::dsp::AudioBlock<Sample> block (buffer);
+        reference.processSamplesUp (block);
+        reference.processSamplesDown (block);
+        const auto end = Clock::now();
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        oursSeconds += std::chrono::duration<double> (middle - start).count();
+        juceSeconds += std::chrono::duration<double> (end - resumed).count();
+    }
+    state.counters["ours_over_juce"] = oursSeconds / std::max (juceSeconds, 1.0e-12);
+}
+
+void oversamplerOverJuce (benchmark::State& state)
+{
+    const double rate = static_cast<double> (state.range (0));
+    if (state.range (1) != 0)
+        oversamplerAgainstJuce<double> (state, rate);
+    else
+        oversamplerAgainstJuce<float> (state, rate);
+}
+
 void sessionOf64Channels (benchmark::State& state)
 {
     constexpr double rate = 48000.0;
@@ -177,6 +223,7 @@ void editorFullPaint (benchmark::State& state)
 BENCHMARK (channel)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (oversamplersAlone)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (channelOverOversamplers)->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1 } });
+BENCHMARK (oversamplerOverJuce)->ArgsProduct ({ { 48000, 96000 }, { 0, 1 } });
 BENCHMARK (sessionOf64Channels)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (editorFullPaint)->Arg (720)->Arg (1440)->Unit (benchmark::kMicrosecond);
