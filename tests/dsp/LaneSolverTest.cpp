@@ -26,13 +26,13 @@ std::vector<double> awkwardInputs()
     return values;
 }
 
-// Solves the inputs in runs of an odd length (so the wide form also takes a last pair alone),
+// Solves the inputs in runs of 35 (so the wide form also takes two pairs and a last pair alone),
 // the left lane running forward through them and the right lane backward.
 template <typename Solve>
 void expectLanesMatchScalar (const CoefficientBank& bank, const char* form, Solve solveRun)
 {
     const auto inputs = awkwardInputs();
-    constexpr std::size_t runLength = 33;
+    constexpr std::size_t runLength = 35;
     for (std::size_t start = 0; start < inputs.size(); start += runLength)
     {
         const std::size_t count = std::min (runLength, inputs.size() - start);

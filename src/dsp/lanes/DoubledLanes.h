@@ -1,14 +1,17 @@
 #pragma once
 
-// Two registers of a lane type stepped as one type of twice the lanes. The solver's branches
-// then decide for both at once, and the processor has two independent chains of work to overlap,
-// which is what a processor without the wide registers gains most from.
+// Two registers of a lane type stepped as one type of twice the lanes (and doubled again, four).
+// The solver's branches then decide for all at once, and the processor has independent chains of
+// work to overlap: a solve is one long chain of dependent steps, so this gains more than the
+// lanes that wait for their neighbours lose.
+#include <bit>
+
 namespace brint::quorin47
 {
 template <typename L>
 struct DoubledLanes
 {
-    static constexpr int laneBits = L::everyLane == 3 ? 2 : 4;
+    static constexpr int laneBits = std::bit_width (static_cast<unsigned> (L::everyLane));
     static constexpr int everyLane = (L::everyLane << laneBits) | L::everyLane;
     L low, high;
 

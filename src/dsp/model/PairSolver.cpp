@@ -24,12 +24,26 @@ void PairSolver::solveRun (PairLanes* values, int count, bool wide) const
 #else
     static_cast<void> (wide);
 #endif
-    // Two pairs a step, as the wide form takes them, in two registers.
+    // Four pairs a step in four registers, then two in two: independent chains of work for the
+    // processor to overlap, as the wide form takes them.
     const auto doubled = convertedDriver<DoubledLanes<PairLanes>> (driver,
                                                                    [] (PairLanes lanes) {
                                                                        return DoubledLanes<PairLanes>{ lanes, lanes };
                                                                    });
+    using Four = DoubledLanes<DoubledLanes<PairLanes>>;
+    const auto four = convertedDriver<Four> (doubled,
+                                             [] (DoubledLanes<PairLanes> lanes) {
+                                                 return Four{ lanes, lanes };
+                                             });
     int i = 0;
+    for (; i + 3 < count; i += 4)
+    {
+        const auto solved = solveLanes (Four{ { values[i], values[i + 1] }, { values[i + 2], values[i + 3] } }, four);
+        values[i] = solved.low.low;
+        values[i + 1] = solved.low.high;
+        values[i + 2] = solved.high.low;
+        values[i + 3] = solved.high.high;
+    }
     for (; i + 1 < count; i += 2)
     {
         const auto solved = solveLanes (DoubledLanes<PairLanes>{ values[i], values[i + 1] }, doubled);
