@@ -19,8 +19,10 @@ template <typename Sample>
 class OversamplerPair
 {
 public:
-    OversamplerPair (int channels, std::size_t exponent, int maximumBlock, bool maximumQuality = true)
+    OversamplerPair (int channels, std::size_t exponent, int maximumBlock, bool maximumQuality = true,
+                     bool wideLanes = true)
     {
+        ours.allowWideLanes (wideLanes);
         prepare (channels, exponent, maximumBlock, maximumQuality);
     }
 
@@ -126,7 +128,8 @@ TYPED_TEST (Oversampler, EveryFactorAndLayoutGivesJucesBits)
     using Sample = TypeParam;
     // Odd lengths, a full block, single samples and empty calls; then a long stretch of silence.
     // The channel's maximum-quality filters run both stages of four times in one loop; the
-    // standard ones (other section counts) and eight times go stage by stage.
+    // standard ones (other section counts) and eight times go stage by stage. Double precision
+    // runs in one AVX2 register or in two SSE2 registers.
     struct Shape
     {
         std::size_t exponent;

@@ -3,7 +3,7 @@
 # Each must also define its entry point.
 # Usage: cmake -DNM=nm -DOBJECTS=a.o|b.o|... -P CheckWideLanesObject.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
-set(entries "WideSolver=solvePairsWide")
+set(entries "WideSolver=solvePairsWide" "WideHalfBand=wideHalfBandEntryPoints")
 foreach(pair IN LISTS entries)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 name)

@@ -23,7 +23,12 @@ struct PortableQuadLanes
     Sample lanes[4];
 
     static PortableQuadLanes all (Sample x) { return { { x, x, x, x } }; }
-    static PortableQuadLanes of (Sample a, Sample b, Sample c, Sample d) { return { { a, b, c, d } }; }
+    static PortableQuadLanes load (const Sample* four) { return { { four[0], four[1], four[2], four[3] } }; }
+    void store (Sample* four) const
+    {
+        for (int i = 0; i < 4; ++i)
+            four[i] = lanes[i];
+    }
     // [first, first, second, second]
     static PortableQuadLanes spread (Sample first, Sample second) { return { { first, first, second, second } }; }
     // Two neighbouring samples of each channel.
@@ -44,7 +49,6 @@ struct PortableQuadLanes
         *first = lanes[0];
         *second = lanes[2];
     }
-    Sample lane (int index) const { return lanes[index]; }
 
     // The even lanes of even, the odd lanes of odd.
     static PortableQuadLanes evenOdd (PortableQuadLanes even, PortableQuadLanes odd)
@@ -89,7 +93,8 @@ struct SseFloatQuadLanes
     __m128 v;
 
     static SseFloatQuadLanes all (float x) { return { _mm_set1_ps (x) }; }
-    static SseFloatQuadLanes of (float a, float b, float c, float d) { return { _mm_setr_ps (a, b, c, d) }; }
+    static SseFloatQuadLanes load (const float* four) { return { _mm_loadu_ps (four) }; }
+    void store (float* four) const { _mm_storeu_ps (four, v); }
     static SseFloatQuadLanes spread (float first, float second)
     {
         const __m128 both = _mm_unpacklo_ps (_mm_set_ss (first), _mm_set_ss (second));
@@ -109,12 +114,6 @@ struct SseFloatQuadLanes
     {
         _mm_store_ss (first, v);
         _mm_store_ss (second, _mm_movehl_ps (v, v));
-    }
-    float lane (int index) const
-    {
-        alignas (16) float values[4];
-        _mm_store_ps (values, v);
-        return values[index];
     }
 
     static SseFloatQuadLanes evenOdd (SseFloatQuadLanes even, SseFloatQuadLanes odd)
@@ -146,9 +145,11 @@ struct SseDoubleQuadLanes
     __m128d first, second;
 
     static SseDoubleQuadLanes all (double x) { return { _mm_set1_pd (x), _mm_set1_pd (x) }; }
-    static SseDoubleQuadLanes of (double a, double b, double c, double d)
+    static SseDoubleQuadLanes load (const double* four) { return { _mm_loadu_pd (four), _mm_loadu_pd (four + 2) }; }
+    void store (double* four) const
     {
-        return { _mm_setr_pd (a, b), _mm_setr_pd (c, d) };
+        _mm_storeu_pd (four, first);
+        _mm_storeu_pd (four + 2, second);
     }
     static SseDoubleQuadLanes spread (double first, double second)
     {
@@ -167,11 +168,6 @@ struct SseDoubleQuadLanes
     {
         _mm_store_sd (firstOut, first);
         _mm_store_sd (secondOut, second);
-    }
-    double lane (int index) const
-    {
-        const __m128d pair = index < 2 ? first : second;
-        return _mm_cvtsd_f64 ((index & 1) == 0 ? pair : _mm_unpackhi_pd (pair, pair));
     }
 
     static SseDoubleQuadLanes evenOdd (SseDoubleQuadLanes even, SseDoubleQuadLanes odd)

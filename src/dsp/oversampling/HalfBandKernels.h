@@ -8,8 +8,9 @@
 // Sections beyond the delayed branch's own length run in its lanes with a coefficient of 0; the
 // branch's output is taken before them, and what they compute is never read.
 //
-// Only templates live here: files built for other instruction sets instantiate them with lane
-// types of their own.
+// Coefficients and memories are kept as plain samples, four per lane vector, so that every lane
+// type works on the same memory. Only templates live here: files built for other instruction sets
+// instantiate them with lane types of their own.
 #include <cstddef>
 #include <utility>
 
@@ -34,29 +35,27 @@ inline Q branchCascade (const Q* a, Q* v, Q x, std::index_sequence<k...>)
     return Q::evenOdd (x, delayedEnd);
 }
 
-// Memories closer to zero than 1e-8 are set to zero after every block, as the scalar form does on
-// x86, so that a decaying tail ends in zeros there as well.
+// Stores a lane vector of memories. Memories closer to zero than 1e-8 are set to zero after every
+// block, as the scalar form does on x86, so that a decaying tail ends in zeros there as well.
 template <typename Q, typename Sample>
-inline Q snappedToZero (Q v)
+inline void storeSnappedToZero (Q v, Sample* memory)
 {
+    v.store (memory);
 #if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
     constexpr Sample limit = static_cast<Sample> (1.0e-8f);
-    Sample lanes[4] = { v.lane (0), v.lane (1), v.lane (2), v.lane (3) };
-    for (auto& x : lanes)
-        if (! (x < -limit || x > limit))
-            x = 0;
-    return Q::of (lanes[0], lanes[1], lanes[2], lanes[3]);
-#else
-    return v;
+    for (int lane = 0; lane < 4; ++lane)
+        if (! (memory[lane] < -limit || memory[lane] > limit))
+            memory[lane] = 0;
 #endif
 }
 
-// The fractional delay behind the last downsampling stage: a first-order Thiran allpass,
-// out = previous in + alpha (in - previous out), in the even lanes.
-template <typename Q>
-struct ThiranLanes
+// The fractional delay behind the last downsampling stage, a first-order Thiran allpass
+// out = previous in + alpha (in - previous out): four samples each of alpha, the last input and
+// the last output, in the even lanes.
+template <typename Sample>
+struct ThiranMemory
 {
-    Q alpha, lastInput, lastOutput;
+    Sample alpha[4], lastInput[4], lastOutput[4];
 };
 
 // One stage's coefficients and memories in registers for the length of a block.
@@ -67,19 +66,19 @@ struct StageLanes
     static constexpr int delayed = Sections / 2;
     Q a[direct], v[direct];
 
-    StageLanes (const Q* coefficients, const Q* memories)
+    StageLanes (const Sample* coefficients, const Sample* memories)
     {
         for (std::size_t k = 0; k < direct; ++k)
         {
-            a[k] = coefficients[k];
-            v[k] = memories[k];
+            a[k] = Q::load (coefficients + 4 * k);
+            v[k] = Q::load (memories + 4 * k);
         }
     }
     Q run (Q x) { return branchCascade<delayed> (a, v, x, std::make_index_sequence<direct>()); }
-    void store (Q* memories) const
+    void store (Sample* memories) const
     {
         for (std::size_t k = 0; k < direct; ++k)
-            memories[k] = snappedToZero<Q, Sample> (v[k]);
+            storeSnappedToZero (v[k], memories + 4 * k);
     }
 };
 
@@ -90,9 +89,9 @@ template <int Sections, typename Q, typename Sample>
 struct HalvingLanes : StageLanes<Sections, Q, Sample>
 {
     Q last;
-    HalvingLanes (const Q* coefficients, const Q* memories, const Q* previous)
+    HalvingLanes (const Sample* coefficients, const Sample* memories, const Sample* previous)
         : StageLanes<Sections, Q, Sample> (coefficients, memories)
-        , last (*previous)
+        , last (Q::load (previous))
     {
     }
     Q step (Q pairs)
@@ -102,19 +101,19 @@ struct HalvingLanes : StageLanes<Sections, Q, Sample>
         last = branches;
         return out;
     }
-    void store (Q* memories, Q* previous) const
+    void store (Sample* memories, Sample* previous) const
     {
         StageLanes<Sections, Q, Sample>::store (memories);
-        *previous = last;
+        last.store (previous);
     }
 };
 
-// The fractional delay behind the last downsampling stage, in the even lanes.
-template <typename Q>
+// The fractional delay in registers for the length of a block.
+template <typename Q, typename Sample>
 struct ThiranStep
 {
-    ThiranLanes<Q>& lanes;
-    Q alpha = lanes.alpha, lastInput = lanes.lastInput, lastOutput = lanes.lastOutput;
+    ThiranMemory<Sample>& memory;
+    Q alpha = Q::load (memory.alpha), lastInput = Q::load (memory.lastInput), lastOutput = Q::load (memory.lastOutput);
     Q step (Q in)
     {
         lastOutput = lastInput + alpha * (in - lastOutput);
@@ -123,16 +122,16 @@ struct ThiranStep
     }
     void store() const
     {
-        lanes.lastInput = lastInput;
-        lanes.lastOutput = lastOutput;
+        lastInput.store (memory.lastInput);
+        lastOutput.store (memory.lastOutput);
     }
 };
 
 // Upsamples n samples of two channels: out[2i] is the direct branch's, out[2i + 1] the delayed
 // branch's response to in[i].
 template <int Sections, typename Q, typename Sample>
-void halfBandUp (const Q* coefficients, Q* memories, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
-                 int n)
+void halfBandUp (const Sample* coefficients, Sample* memories, const Sample* in0, const Sample* in1, Sample* out0,
+                 Sample* out1, int n)
 {
     StageLanes<Sections, Q, Sample> stage (coefficients, memories);
     for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
@@ -143,11 +142,11 @@ void halfBandUp (const Q* coefficients, Q* memories, const Sample* in0, const Sa
 // Downsamples to n samples of two channels from 2n, the Thiran delay following in the same loop
 // with Fractional.
 template <int Sections, bool Fractional, typename Q, typename Sample>
-void halfBandDown (const Q* coefficients, Q* memories, Q* previous, ThiranLanes<Q>* thiran, const Sample* in0,
-                   const Sample* in1, Sample* out0, Sample* out1, int n)
+void halfBandDown (const Sample* coefficients, Sample* memories, Sample* previous, ThiranMemory<Sample>* thiran,
+                   const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n)
 {
     HalvingLanes<Sections, Q, Sample> stage (coefficients, memories, previous);
-    ThiranStep<Q> delay{ *thiran };
+    ThiranStep<Q, Sample> delay{ *thiran };
     for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
     {
         Q out = stage.step (Q::loadPairs (in0 + 2 * i, in1 + 2 * i));
@@ -163,8 +162,8 @@ void halfBandDown (const Q* coefficients, Q* memories, Q* previous, ThiranLanes<
 // Two stages in one loop (four times): the second stage takes the first one's two outputs at
 // once, so their recurrences overlap and the intermediate rate never goes through memory.
 template <int First, int Second, typename Q, typename Sample>
-void halfBandUpTwice (const Q* coefficients, Q* memories, const Q* secondCoefficients, Q* secondMemories,
-                      const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n)
+void halfBandUpTwice (const Sample* coefficients, Sample* memories, const Sample* secondCoefficients,
+                      Sample* secondMemories, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n)
 {
     StageLanes<First, Q, Sample> first (coefficients, memories);
     StageLanes<Second, Q, Sample> second (secondCoefficients, secondMemories);
@@ -179,13 +178,14 @@ void halfBandUpTwice (const Q* coefficients, Q* memories, const Q* secondCoeffic
 }
 
 template <int First, int Second, bool Fractional, typename Q, typename Sample>
-void halfBandDownTwice (const Q* coefficients, Q* memories, Q* previous, const Q* secondCoefficients, Q* secondMemories,
-                        Q* secondPrevious, ThiranLanes<Q>* thiran, const Sample* in0, const Sample* in1, Sample* out0,
-                        Sample* out1, int n)
+void halfBandDownTwice (const Sample* coefficients, Sample* memories, Sample* previous,
+                        const Sample* secondCoefficients, Sample* secondMemories, Sample* secondPrevious,
+                        ThiranMemory<Sample>* thiran, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
+                        int n)
 {
     HalvingLanes<First, Q, Sample> first (coefficients, memories, previous);
     HalvingLanes<Second, Q, Sample> second (secondCoefficients, secondMemories, secondPrevious);
-    ThiranStep<Q> delay{ *thiran };
+    ThiranStep<Q, Sample> delay{ *thiran };
     for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
     {
         const Q even = second.step (Q::loadPairs (in0 + 4 * i, in1 + 4 * i));
@@ -201,43 +201,63 @@ void halfBandDownTwice (const Q* coefficients, Q* memories, Q* previous, const Q
         delay.store();
 }
 
-// Entry points for every section count from 1 to maximumSections, chosen when a stage is built.
+// A stage's loops, as function pointers that do not depend on the lane type.
+template <typename Sample>
+struct HalfBandEntryPoints
+{
+    using Up = void (*) (const Sample*, Sample*, const Sample*, const Sample*, Sample*, Sample*, int);
+    using Down = void (*) (const Sample*, Sample*, Sample*, ThiranMemory<Sample>*, const Sample*, const Sample*,
+                           Sample*, Sample*, int);
+    using UpTwice = void (*) (const Sample*, Sample*, const Sample*, Sample*, const Sample*, const Sample*, Sample*,
+                              Sample*, int);
+    using DownTwice = void (*) (const Sample*, Sample*, Sample*, const Sample*, Sample*, Sample*, ThiranMemory<Sample>*,
+                                const Sample*, const Sample*, Sample*, Sample*, int);
+    static constexpr int maximumSections = 16;
+
+    // For 1 to maximumSections sections.
+    Up (*up) (int sections);
+    Down (*down) (int sections, bool fractional);
+    // Two stages in one loop, for the section counts of JUCE's maximum-quality four-times
+    // designs; nullptr for any other, which then runs stage by stage.
+    UpTwice (*upTwice) (int first, int second);
+    DownTwice (*downTwice) (int first, int second, bool fractional);
+};
+
+// The entry points of lane type Q.
 template <typename Q, typename Sample>
 struct HalfBandKernels
 {
-    static constexpr int maximumSections = 16;
-    using Up = void (*) (const Q*, Q*, const Sample*, const Sample*, Sample*, Sample*, int);
-    using Down = void (*) (const Q*, Q*, Q*, ThiranLanes<Q>*, const Sample*, const Sample*, Sample*, Sample*, int);
+    using Points = HalfBandEntryPoints<Sample>;
+    static constexpr int maximumSections = Points::maximumSections;
 
-    using UpTwice = void (*) (const Q*, Q*, const Q*, Q*, const Sample*, const Sample*, Sample*, Sample*, int);
-    using DownTwice = void (*) (const Q*, Q*, Q*, const Q*, Q*, Q*, ThiranLanes<Q>*, const Sample*, const Sample*,
-                                Sample*, Sample*, int);
-
-    static Up up (int sections) { return table (std::make_index_sequence<maximumSections>()).up[sections - 1]; }
-
-    // Two stages in one loop, for the section counts of JUCE's maximum-quality four-times
-    // designs; nullptr for any other, which then runs stage by stage.
-    static UpTwice upTwice (int first, int second)
+    static typename Points::Up up (int sections)
+    {
+        return table (std::make_index_sequence<tableSize>()).up[static_cast<std::size_t> (sections - 1)];
+    }
+    static typename Points::Down down (int sections, bool fractional)
+    {
+        const auto& kernels = table (std::make_index_sequence<tableSize>());
+        const auto index = static_cast<std::size_t> (sections - 1);
+        return fractional ? kernels.downFractional[index] : kernels.down[index];
+    }
+    static typename Points::UpTwice upTwice (int first, int second)
     {
         return first == 7 && second == 5 ? &halfBandUpTwice<7, 5, Q, Sample> : nullptr;
     }
-    static DownTwice downTwice (int first, int second, bool fractional)
+    static typename Points::DownTwice downTwice (int first, int second, bool fractional)
     {
         if (first != 6 || second != 4)
             return nullptr;
         return fractional ? &halfBandDownTwice<6, 4, true, Q, Sample> : &halfBandDownTwice<6, 4, false, Q, Sample>;
     }
-    static Down down (int sections, bool fractional)
-    {
-        const auto& kernels = table (std::make_index_sequence<maximumSections>());
-        return fractional ? kernels.downFractional[sections - 1] : kernels.down[sections - 1];
-    }
+    static Points entryPoints() { return { &up, &down, &upTwice, &downTwice }; }
 
 private:
+    static constexpr std::size_t tableSize = maximumSections;
     struct Table
     {
-        Up up[maximumSections];
-        Down down[maximumSections], downFractional[maximumSections];
+        typename Points::Up up[tableSize];
+        typename Points::Down down[tableSize], downFractional[tableSize];
     };
     template <std::size_t... s>
     static const Table& table (std::index_sequence<s...>)

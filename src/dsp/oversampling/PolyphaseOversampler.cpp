@@ -1,9 +1,17 @@
 #include "dsp/oversampling/PolyphaseOversampler.h"
 
+#include "dsp/lanes/QuadLanes.h"
+#if QUORIN47_WIDE_LANES
+#include "dsp/lanes/LaneSupport.h"
+#include "dsp/oversampling/WideHalfBand.h"
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <type_traits>
 
 namespace brint::quorin47
 {
@@ -19,22 +27,35 @@ bool nearlyEqual (Sample a, Sample b)
     return difference <= std::numeric_limits<Sample>::min() ||
            difference <= std::numeric_limits<Sample>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
+
+// The fastest lanes this processor runs: four doubles in one AVX2 register where there is one.
+template <typename Sample>
+HalfBandEntryPoints<Sample> fastestEntryPoints (bool wideAllowed)
+{
+#if QUORIN47_WIDE_LANES
+    if constexpr (std::is_same_v<Sample, double>)
+        if (wideAllowed && wideLanesAvailable())
+            return wideHalfBandEntryPoints();
+#else
+    static_cast<void> (wideAllowed);
+#endif
+    return HalfBandKernels<QuadLanes<Sample>, Sample>::entryPoints();
+}
 } // namespace
 
 template <typename Sample>
-std::vector<typename PolyphaseOversampler<Sample>::Lanes>
-PolyphaseOversampler<Sample>::laneCoefficients (const std::vector<Sample>& coefficients)
+std::vector<Sample> PolyphaseOversampler<Sample>::laneCoefficients (const std::vector<Sample>& coefficients)
 {
     // Section k of the direct branch in the even lanes, of the delayed branch (or 0 past its end)
     // in the odd lanes.
     const auto count = coefficients.size();
     const auto direct = count - count / 2, delayed = count / 2;
-    std::vector<Lanes> lanes;
+    std::vector<Sample> lanes;
     for (std::size_t k = 0; k < direct; ++k)
     {
         const Sample even = coefficients[k];
         const Sample odd = k < delayed ? coefficients[direct + k] : Sample{ 0 };
-        lanes.push_back (Lanes::of (even, odd, even, odd));
+        lanes.insert (lanes.end(), { even, odd, even, odd });
     }
     return lanes;
 }
@@ -54,6 +75,7 @@ bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& des
     const auto blockSamples = static_cast<std::size_t> (blockLimit);
     const auto laneChannels = static_cast<std::size_t> (2 * pairs);
     stageLatency = design.stageLatency;
+    const auto kernels = fastestEntryPoints<Sample> (wideLanesAllowed);
 
     stages.assign (design.stages.size(), Stage{});
     for (std::size_t k = 0; k < stages.size(); ++k)
@@ -64,22 +86,22 @@ bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& des
         stage.downSections = static_cast<int> (source.down.size());
         stage.upCoefficients = laneCoefficients (source.up);
         stage.downCoefficients = laneCoefficients (source.down);
-        stage.upMemories.assign (stage.upCoefficients.size() * static_cast<std::size_t> (pairs), Lanes::all (0));
-        stage.downMemories.assign (stage.downCoefficients.size() * static_cast<std::size_t> (pairs), Lanes::all (0));
-        stage.downPrevious.assign (static_cast<std::size_t> (pairs), Lanes::all (0));
+        stage.upMemories.assign (stage.upCoefficients.size() * static_cast<std::size_t> (pairs), Sample{ 0 });
+        stage.downMemories.assign (stage.downCoefficients.size() * static_cast<std::size_t> (pairs), Sample{ 0 });
+        stage.downPrevious.assign (4 * static_cast<std::size_t> (pairs), Sample{ 0 });
         stage.channelLength = blockSamples << (k + 1);
         stage.buffer.assign (laneChannels * stage.channelLength, Sample{ 0 });
-        stage.up = Kernels::up (stage.upSections);
+        stage.up = kernels.up (stage.upSections);
     }
     unitBuffer.assign (stages.empty() ? laneChannels * blockSamples : 0, Sample{ 0 });
     spareChannel.assign (blockSamples, Sample{ 0 });
     oversampledChannels.assign (static_cast<std::size_t> (channels), nullptr);
     prepareFractionalDelay();
     for (std::size_t k = 0; k < stages.size(); ++k)
-        stages[k].down = Kernels::down (stages[k].downSections, k == 0 && thiranActive);
+        stages[k].down = kernels.down (stages[k].downSections, k == 0 && thiranActive);
     const bool twoStages = stages.size() == 2;
-    upTwice = twoStages ? Kernels::upTwice (stages[0].upSections, stages[1].upSections) : nullptr;
-    downTwice = twoStages ? Kernels::downTwice (stages[0].downSections, stages[1].downSections, thiranActive) : nullptr;
+    upTwice = twoStages ? kernels.upTwice (stages[0].upSections, stages[1].upSections) : nullptr;
+    downTwice = twoStages ? kernels.downTwice (stages[0].downSections, stages[1].downSections, thiranActive) : nullptr;
     prepared = true;
     reset();
     return true;
@@ -110,8 +132,9 @@ void PolyphaseOversampler<Sample>::prepareFractionalDelay()
     // A padding of 0.618 up to 1.618 samples always ends up as a fraction alone.
     assert (whole == 0 || fractionalDelay <= Sample{ 0 });
     thiranActive = fractionalDelay > Sample{ 0 } && ! nearlyEqual (fraction, Sample{ 0 });
-    thiran.assign (static_cast<std::size_t> (pairs),
-                   ThiranLanes<Lanes>{ Lanes::all (thiranAlpha), Lanes::all (0), Lanes::all (0) });
+    ThiranMemory<Sample> start{};
+    std::fill (std::begin (start.alpha), std::end (start.alpha), thiranAlpha);
+    thiran.assign (static_cast<std::size_t> (pairs), start);
 }
 
 template <typename Sample>
@@ -120,11 +143,14 @@ void PolyphaseOversampler<Sample>::reset()
     for (auto& stage : stages)
     {
         for (auto* memories : { &stage.upMemories, &stage.downMemories, &stage.downPrevious })
-            std::fill (memories->begin(), memories->end(), Lanes::all (0));
+            std::fill (memories->begin(), memories->end(), Sample{ 0 });
         std::fill (stage.buffer.begin(), stage.buffer.end(), Sample{ 0 });
     }
-    for (auto& lanes : thiran)
-        lanes.lastInput = lanes.lastOutput = Lanes::all (0);
+    for (auto& memory : thiran)
+    {
+        std::fill (std::begin (memory.lastInput), std::end (memory.lastInput), Sample{ 0 });
+        std::fill (std::begin (memory.lastOutput), std::end (memory.lastOutput), Sample{ 0 });
+    }
 }
 
 template <typename Sample>
@@ -204,10 +230,11 @@ void PolyphaseOversampler<Sample>::processDown (Sample* const* output, int numCh
             const int left = 2 * p, right = 2 * p + 1;
             const auto pair = static_cast<std::size_t> (p);
             downTwice (first.downCoefficients.data(), first.downMemories.data() + pair * first.downCoefficients.size(),
-                       &first.downPrevious[pair], second.downCoefficients.data(),
-                       second.downMemories.data() + pair * second.downCoefficients.size(), &second.downPrevious[pair],
-                       &thiran[pair], second.channel (left), second.channel (right), output[left],
-                       right < active ? output[right] : spareChannel.data(), length);
+                       first.downPrevious.data() + 4 * pair, second.downCoefficients.data(),
+                       second.downMemories.data() + pair * second.downCoefficients.size(),
+                       second.downPrevious.data() + 4 * pair, &thiran[pair], second.channel (left),
+                       second.channel (right), output[left], right < active ? output[right] : spareChannel.data(),
+                       length);
         }
         return;
     }
@@ -224,8 +251,8 @@ void PolyphaseOversampler<Sample>::processDown (Sample* const* output, int numCh
                 k == 0 ? (second < active ? output[second] : spareChannel.data()) : stages[k - 1].channel (second);
             const auto pair = static_cast<std::size_t> (p);
             stage.down (stage.downCoefficients.data(), stage.downMemories.data() + pair * memoryCount,
-                        &stage.downPrevious[pair], &thiran[pair], stage.channel (first), stage.channel (second), out0,
-                        out1, count);
+                        stage.downPrevious.data() + 4 * pair, &thiran[pair], stage.channel (first),
+                        stage.channel (second), out0, out1, count);
         }
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/lanes/QuadLanes.h"
 #include "dsp/oversampling/HalfBandDesign.h"
 #include "dsp/oversampling/HalfBandKernels.h"
 
@@ -19,8 +18,7 @@ template <typename Sample>
 class PolyphaseOversampler
 {
 public:
-    using Lanes = QuadLanes<Sample>;
-    using Kernels = HalfBandKernels<Lanes, Sample>;
+    using Kernels = HalfBandEntryPoints<Sample>;
     static constexpr int maximumSections = Kernels::maximumSections;
 
     // Builds the stages for up to maximumBlock host samples per call; a design whose filters have
@@ -28,6 +26,9 @@ public:
     bool prepare (const OversamplerDesign<Sample>& design, int numChannels, int maximumBlock);
     // Clears every filter memory and the fractional delay.
     void reset();
+    // Double precision runs four lanes in one AVX2 register where the processor has it (the
+    // default); both forms give the same bits. Takes effect at the next prepare().
+    void allowWideLanes (bool allowed) { wideLanesAllowed = allowed; }
 
     bool isPrepared() const { return prepared; }
     int getNumChannels() const { return channels; }
@@ -43,10 +44,11 @@ public:
     void processDown (Sample* const* output, int numChannels, int numSamples);
 
 private:
+    // Coefficients and memories four samples to a lane vector: per section, and per channel pair.
     struct Stage
     {
-        std::vector<Lanes> upCoefficients, downCoefficients;
-        std::vector<Lanes> upMemories, downMemories, downPrevious; // per channel pair
+        std::vector<Sample> upCoefficients, downCoefficients;
+        std::vector<Sample> upMemories, downMemories, downPrevious;
         typename Kernels::Up up = nullptr;
         typename Kernels::Down down = nullptr;
         std::vector<Sample> buffer; // this stage's oversampled channels
@@ -55,7 +57,7 @@ private:
         Sample* channel (int index) { return buffer.data() + static_cast<std::size_t> (index) * channelLength; }
     };
 
-    static std::vector<Lanes> laneCoefficients (const std::vector<Sample>& coefficients);
+    static std::vector<Sample> laneCoefficients (const std::vector<Sample>& coefficients);
     void prepareFractionalDelay();
 
     std::vector<Stage> stages;
@@ -63,9 +65,9 @@ private:
     typename Kernels::DownTwice downTwice = nullptr;
     std::vector<Sample> unitBuffer, spareChannel;
     std::vector<Sample*> oversampledChannels;
-    std::vector<ThiranLanes<Lanes>> thiran; // per channel pair
+    std::vector<ThiranMemory<Sample>> thiran; // per channel pair
     Sample stageLatency = 0, fractionalDelay = 0, thiranAlpha = 0;
-    bool thiranActive = false, prepared = false;
+    bool thiranActive = false, prepared = false, wideLanesAllowed = true;
     int channels = 0, pairs = 0, blockLimit = 0;
 };
 } // namespace brint::quorin47
