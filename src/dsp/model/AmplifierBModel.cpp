@@ -1,5 +1,6 @@
 #include "dsp/model/AmplifierBModel.h"
 
+#include "dsp/model/LaneSolver.h"
 #include "dsp/model/PairSolver.h"
 #include "dsp/model/RunFilters.h"
 #if QUORIN47_WIDE_LANES
@@ -40,8 +41,14 @@ auto limitedInput (Sample* const* channels, int index)
     if constexpr (Channels == 1)
         return limited (static_cast<double> (channels[0][index]));
     else
-        return PairLanes::pair (limited (static_cast<double> (channels[0][index])),
-                                limited (static_cast<double> (channels[1][index])));
+    {
+        // Both channels at once and without branches: the same clamp and the same 0 for a
+        // value that is not finite.
+        const PairLanes x =
+            PairLanes::pair (static_cast<double> (channels[0][index]), static_cast<double> (channels[1][index]));
+        const PairLanes finite = PairLanes::equal (x - x, PairLanes::zero());
+        return PairLanes::both (finite, clampLanes (x, PairLanes::all (-inputLimit), PairLanes::all (inputLimit)));
+    }
 }
 
 template <typename Sample>
