@@ -21,6 +21,22 @@ std::unique_ptr<PolyphaseOversampler<Sample>> makeOversampler (std::size_t chann
     juce::ignoreUnused (built);
     return oversampler;
 }
+
+// The larger of peak and the samples' absolute values as floats; a NaN never counts. Four
+// running maxima instead of one let the loop run in vector lanes; the maximum is exact, so the
+// result is the same.
+template <typename Sample>
+float largerPeak (float peak, const Sample* samples, int numSamples)
+{
+    float lanes[4] = { peak, peak, peak, peak };
+    int i = 0;
+    for (; i + 3 < numSamples; i += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = std::max (lanes[lane], static_cast<float> (std::abs (samples[i + lane])));
+    for (; i < numSamples; ++i)
+        lanes[0] = std::max (lanes[0], static_cast<float> (std::abs (samples[i])));
+    return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+}
 } // namespace
 
 DspSettings ChannelProcessor::makeDspSettings() const
@@ -133,11 +149,7 @@ void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::Mi
 
     float peak = 0.0f;
     for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = std::max (peak, static_cast<float> (std::abs (samples[i])));
-    }
+        peak = largerPeak (peak, buffer.getReadPointer (channel), buffer.getNumSamples());
     lastOutputPeak.store (peak, std::memory_order_relaxed);
     publishPeak (slotHandle, peak);
 }

@@ -279,8 +279,13 @@ TEST (AmplifierModel, StereoGivesWhatEachChannelGivesAlone)
 
     StereoBuffer<double> both (4096);
     both.fillSine (1500.0, 0.9, rate);
+    // Some samples deep into the limit, beyond it, or not numbers at all: the channels are
+    // limited side by side in the stereo path and one by one in the mono path.
+    const double awkward[] = { 40.0, 1.0e30, -1.0e30, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                               -0.0 };
     for (std::size_t i = 0; i < both.left.size(); i += 97)
-        both.left[i] = 40.0; // some samples deep into the limit
+        both.left[i] = awkward[(i / 97) % std::size (awkward)];
     std::vector<double> left = both.left, right = both.right;
     double* leftOnly[] = { left.data() };
 

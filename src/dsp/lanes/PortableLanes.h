@@ -20,6 +20,11 @@ struct PortableLanes
     static PortableLanes pair (double left, double right) { return { left, right }; }
     double left() const { return first; }
     double right() const { return second; }
+    void storeFloats (float* leftOut, float* rightOut) const
+    {
+        *leftOut = static_cast<float> (first);
+        *rightOut = static_cast<float> (second);
+    }
 
     friend PortableLanes operator+ (PortableLanes a, PortableLanes b)
     {

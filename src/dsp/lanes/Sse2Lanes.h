@@ -19,6 +19,13 @@ struct Sse2Lanes
     static Sse2Lanes pair (double left, double right) { return { _mm_set_pd (right, left) }; }
     double left() const { return _mm_cvtsd_f64 (v); }
     double right() const { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+    // Both lanes rounded to float at once.
+    void storeFloats (float* leftOut, float* rightOut) const
+    {
+        const __m128 narrowed = _mm_cvtpd_ps (v);
+        _mm_store_ss (leftOut, narrowed);
+        _mm_store_ss (rightOut, _mm_shuffle_ps (narrowed, narrowed, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
 
     friend Sse2Lanes operator+ (Sse2Lanes a, Sse2Lanes b) { return { _mm_add_pd (a.v, b.v) }; }
     friend Sse2Lanes operator- (Sse2Lanes a, Sse2Lanes b) { return { _mm_sub_pd (a.v, b.v) }; }

@@ -60,8 +60,15 @@ void storeOutput (Sample* const* channels, int index, double y)
 template <typename Sample>
 void storeOutput (Sample* const* channels, int index, PairLanes y)
 {
-    channels[0][index] = static_cast<Sample> (y.left());
-    channels[1][index] = static_cast<Sample> (y.right());
+    if constexpr (std::is_same_v<Sample, float>)
+    {
+        y.storeFloats (channels[0] + index, channels[1] + index);
+    }
+    else
+    {
+        channels[0][index] = y.left();
+        channels[1][index] = y.right();
+    }
 }
 
 template <typename Value>
