@@ -6,43 +6,48 @@
 using namespace brint::quorin47;
 using brint::quorin47::testing::RealtimeProbe;
 
-// The audio thread allocates nothing and locks nothing, in either precision, while the host
-// automates every parameter (ramps, crossfades to new Channel DNA and bank rebuilds).
+// The audio thread allocates nothing and locks nothing, in either precision, at each
+// oversampling factor, while the host automates every parameter (ramps, crossfades to new
+// Channel DNA and bank rebuilds).
 TEST (ChannelRealtime, ProcessBlockNeitherAllocatesNorLocks)
 {
-    ChannelProcessor channel;
-    channel.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> narrow (2, 512);
-    juce::AudioBuffer<double> wide (2, 512);
-    juce::MidiBuffer midi;
-    auto& drive = *channel.parameters.getParameter ("drive");
-    auto& level = *channel.parameters.getParameter ("referenceLevel");
-    auto& dna = *channel.parameters.getParameter ("dnaAmount");
-
-    std::size_t allocations = 0, locks = 0;
-    for (int block = 0; block < 60; ++block)
+    for (const double rate : { 48000.0, 96000.0, 192000.0 })
     {
-        drive.setValueNotifyingHost (static_cast<float> (block % 9) / 8.0f);
-        level.setValueNotifyingHost (static_cast<float> (block % 3) / 2.0f);
-        dna.setValueNotifyingHost (static_cast<float> (block % 5) / 4.0f);
-        for (int i = 0; i < 512; ++i)
+        SCOPED_TRACE (rate);
+        ChannelProcessor channel;
+        channel.prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> narrow (2, 512);
+        juce::AudioBuffer<double> wide (2, 512);
+        juce::MidiBuffer midi;
+        auto& drive = *channel.parameters.getParameter ("drive");
+        auto& level = *channel.parameters.getParameter ("referenceLevel");
+        auto& dna = *channel.parameters.getParameter ("dnaAmount");
+
+        std::size_t allocations = 0, locks = 0;
+        for (int block = 0; block < 60; ++block)
         {
-            const double x = 0.7 * std::sin (0.05 * (block * 512 + i));
-            narrow.setSample (0, i, static_cast<float> (x));
-            narrow.setSample (1, i, static_cast<float> (-x));
-            wide.setSample (0, i, x);
-            wide.setSample (1, i, -x);
+            drive.setValueNotifyingHost (static_cast<float> (block % 9) / 8.0f);
+            level.setValueNotifyingHost (static_cast<float> (block % 3) / 2.0f);
+            dna.setValueNotifyingHost (static_cast<float> (block % 5) / 4.0f);
+            for (int i = 0; i < 512; ++i)
+            {
+                const double x = 0.7 * std::sin (0.05 * (block * 512 + i));
+                narrow.setSample (0, i, static_cast<float> (x));
+                narrow.setSample (1, i, static_cast<float> (-x));
+                wide.setSample (0, i, x);
+                wide.setSample (1, i, -x);
+            }
+            RealtimeProbe probe;
+            if (block % 2 == 0)
+                channel.processBlock (narrow, midi);
+            else
+                channel.processBlock (wide, midi);
+            allocations += probe.allocations();
+            locks += probe.locks();
         }
-        RealtimeProbe probe;
-        if (block % 2 == 0)
-            channel.processBlock (narrow, midi);
-        else
-            channel.processBlock (wide, midi);
-        allocations += probe.allocations();
-        locks += probe.locks();
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (locks, 0u);
     }
-    EXPECT_EQ (allocations, 0u);
-    EXPECT_EQ (locks, 0u);
 }
 
 // Whatever comes in, nothing that is not a number and no denormal leaves the channel.
