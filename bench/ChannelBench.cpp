@@ -33,6 +33,12 @@ juce::AudioBuffer<float> programBlock (int index)
     return buffer;
 }
 
+// The channel's oversampling: four times below 88.2 kHz, twice below 176.4 kHz, else none.
+std::size_t exponentFor (double rate)
+{
+    return rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
+}
+
 // Seconds of audio per second of processing.
 void reportRealTimeFactor (benchmark::State& state, double rate, int instances = 1)
 {
@@ -56,60 +62,78 @@ void channel (benchmark::State& state)
     reportRealTimeFactor (state, rate);
 }
 
+// JUCE's oversamplers for a host rate, as the channel configures its own.
+template <typename Sample>
+std::unique_ptr<juce::dsp::Oversampling<Sample>> juceOversamplers (double rate)
+{
+    using Oversampling = juce::dsp::Oversampling<Sample>;
+    auto oversampler =
+        std::make_unique<Oversampling> (2, exponentFor (rate), Oversampling::filterHalfBandPolyphaseIIR, true, true);
+    oversampler->initProcessing (blockSize);
+    return oversampler;
+}
+
 void oversamplersAlone (benchmark::State& state)
 {
     const double rate = static_cast<double> (state.range (0));
-    const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
-    juce::dsp::Oversampling<float> oversampler (2, exponent, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                true, true);
-    oversampler.initProcessing (blockSize);
+    const auto oversampler = juceOversamplers<float> (rate);
     auto source = programBlock (0), buffer = source;
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
         juce::dsp::AudioBlock<float> block (buffer);
-        oversampler.processSamplesUp (block);
-        oversampler.processSamplesDown (block);
+        oversampler->processSamplesUp (block);
+        oversampler->processSamplesDown (block);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTimeFactor (state, rate);
 }
 
-// The whole channel against JUCE's two oversamplers alone on the same block, timed in turn inside
-// one loop so that both see the same machine; the ratio (channel / oversamplers) is the counter.
-// Arguments: host rate, and 1 for double precision.
-template <typename Sample>
-void channelAgainstOversamplers (benchmark::State& state, double rate)
+// Times measured and reference on the same block of program material, in turn inside one loop
+// so that both see the same machine, and reports the ratio (measured / reference) as counter.
+template <typename Sample, typename Measured, typename Reference>
+void timeInTurn (benchmark::State& state, const char* counter, Measured measured, Reference reference)
 {
-    const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
-    juce::dsp::Oversampling<Sample> oversampler (
-        2, exponent, juce::dsp::Oversampling<Sample>::filterHalfBandPolyphaseIIR, true, true);
-    oversampler.initProcessing (blockSize);
-    ChannelProcessor processor;
-    processor.prepareToPlay (rate, blockSize);
     juce::AudioBuffer<Sample> source, buffer;
     source.makeCopyOf (programBlock (0));
     buffer.makeCopyOf (source);
-    juce::MidiBuffer midi;
-    double channelSeconds = 0.0, oversamplerSeconds = 0.0;
+    double measuredSeconds = 0.0, referenceSeconds = 0.0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
         const auto start = Clock::now();
-        processor.processBlock (buffer, midi);
+        measured (buffer);
         const auto middle = Clock::now();
         buffer.makeCopyOf (source, true);
         const auto resumed = Clock::now();
-        juce::dsp::AudioBlock<Sample> block (buffer);
-        oversampler.processSamplesUp (block);
-        oversampler.processSamplesDown (block);
+        reference (buffer);
         const auto end = Clock::now();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        channelSeconds += std::chrono::duration<double> (middle - start).count();
-        oversamplerSeconds += std::chrono::duration<double> (end - resumed).count();
+        measuredSeconds += std::chrono::duration<double> (middle - start).count();
+        referenceSeconds += std::chrono::duration<double> (end - resumed).count();
     }
-    state.counters["channel_over_oversamplers"] = channelSeconds / std::max (oversamplerSeconds, 1.0e-12);
+    state.counters[counter] = measuredSeconds / std::max (referenceSeconds, 1.0e-12);
+}
+
+// The whole channel against JUCE's two oversamplers alone, up and down with nothing between.
+// Arguments: host rate, and 1 for double precision.
+template <typename Sample>
+void channelAgainstOversamplers (benchmark::State& state, double rate)
+{
+    auto oversampler = juceOversamplers<Sample> (rate);
+    ChannelProcessor processor;
+    processor.prepareToPlay (rate, blockSize);
+    juce::MidiBuffer midi;
+    timeInTurn<Sample> (
+        state, "channel_over_oversamplers",
+        [&] (juce::AudioBuffer<Sample>& buffer) { processor.processBlock (buffer, midi); },
+        [&] (juce::AudioBuffer<Sample>& buffer)
+        {
+            juce::dsp::AudioBlock<Sample> block (buffer);
+            oversampler->processSamplesUp (block);
+            oversampler->processSamplesDown (block);
+        });
 }
 
 void channelOverOversamplers (benchmark::State& state)
@@ -121,40 +145,26 @@ void channelOverOversamplers (benchmark::State& state)
         channelAgainstOversamplers<float> (state, rate);
 }
 
-// The channel's own oversampler against JUCE's on the same block, up and down with nothing in
-// between, timed in turn inside one loop; the counter is ours / JUCE's.
+// The channel's own oversampler against JUCE's, both up and down with nothing between.
 template <typename Sample>
 void oversamplerAgainstJuce (benchmark::State& state, double rate)
 {
-    const std::size_t exponent = rate >= 176400.0 ? 0 : (rate >= 88200.0 ? 1 : 2);
-    juce::dsp::Oversampling<Sample> reference (2, exponent,
-                                               juce::dsp::Oversampling<Sample>::filterHalfBandPolyphaseIIR, true, true);
-    reference.initProcessing (blockSize);
+    auto reference = juceOversamplers<Sample> (rate);
     brint::quorin47::PolyphaseOversampler<Sample> ours;
-    ours.prepare (brint::quorin47::designOversampler<Sample> (exponent), 2, blockSize);
-    juce::AudioBuffer<Sample> source, buffer;
-    source.makeCopyOf (programBlock (0));
-    buffer.makeCopyOf (source);
-    double oursSeconds = 0.0, juceSeconds = 0.0;
-    using Clock = std::chrono::steady_clock;
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (source, true);
-        const auto start = Clock::now();
-        ours.processUp (buffer.getArrayOfWritePointers(), 2, blockSize);
-        ours.processDown (buffer.getArrayOfWritePointers(), 2, blockSize);
-        const auto middle = Clock::now();
-        buffer.makeCopyOf (source, true);
-        const auto resumed = Clock::now();
-        juce::dsp::AudioBlock<Sample> block (buffer);
-        reference.processSamplesUp (block);
-        reference.processSamplesDown (block);
-        const auto end = Clock::now();
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        oursSeconds += std::chrono::duration<double> (middle - start).count();
-        juceSeconds += std::chrono::duration<double> (end - resumed).count();
-    }
-    state.counters["ours_over_juce"] = oursSeconds / std::max (juceSeconds, 1.0e-12);
+    ours.prepare (brint::quorin47::designOversampler<Sample> (exponentFor (rate)), 2, blockSize);
+    timeInTurn<Sample> (
+        state, "ours_over_juce",
+        [&] (juce::AudioBuffer<Sample>& buffer)
+        {
+            ours.processUp (buffer.getArrayOfWritePointers(), 2, blockSize);
+            ours.processDown (buffer.getArrayOfWritePointers(), 2, blockSize);
+        },
+        [&] (juce::AudioBuffer<Sample>& buffer)
+        {
+            juce::dsp::AudioBlock<Sample> block (buffer);
+            reference->processSamplesUp (block);
+            reference->processSamplesDown (block);
+        });
 }
 
 void oversamplerOverJuce (benchmark::State& state)
