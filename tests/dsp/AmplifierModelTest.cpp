@@ -281,8 +281,12 @@ TEST (AmplifierModel, StereoGivesWhatEachChannelGivesAlone)
     both.fillSine (1500.0, 0.9, rate);
     // Some samples deep into the limit, beyond it, or not numbers at all: the channels are
     // limited side by side in the stereo path and one by one in the mono path.
-    const double awkward[] = { 40.0, 1.0e30, -1.0e30, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    const double awkward[] = { 40.0,
+                               1.0e30,
+                               -1.0e30,
+                               std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
                                -0.0 };
     for (std::size_t i = 0; i < both.left.size(); i += 97)
         both.left[i] = awkward[(i / 97) % std::size (awkward)];
@@ -322,5 +326,39 @@ TEST (AmplifierModel, StereoGivesWhatEachChannelGivesAlone)
     {
         const double expected = rightStage.step (std::clamp (right[i], -64.0, 64.0) * scale) * (1.0 / scale);
         ASSERT_NEAR (both.right[i], expected, 1e-15) << i;
+    }
+}
+
+TEST (AmplifierModel, HowTheBlockIsCutChangesNothing)
+{
+    // A ramp and a crossfade start together; one model takes everything at once, the other in
+    // pieces that cut runs, the crossfade's end and the ramp anywhere.
+    for (const int channels : { 2, 1 })
+    {
+        SCOPED_TRACE (channels);
+        AmplifierBModel whole, cut;
+        for (auto* m : { &whole, &cut })
+        {
+            m->prepare (96000.0, settingsWith (-18.0, 0.0, 0.3, 5));
+            m->setParameters (settingsWith (-16.0, 9.0, 0.6, 6));
+        }
+        StereoBuffer<float> a (4096), b (4096);
+        a.fillSine (700.0, 0.8, 96000.0);
+        b.fillSine (700.0, 0.8, 96000.0);
+        whole.process (a.pointers, channels, 4096);
+        const int pieces[] = { 1, 31, 32, 33, 7, 500, 1, 64, 95, 2000, 1, 1331 };
+        int offset = 0;
+        for (const int length : pieces)
+        {
+            float* at[] = { b.left.data() + offset, b.right.data() + offset };
+            cut.process (at, channels, length);
+            offset += length;
+        }
+        ASSERT_EQ (offset, 4096);
+        for (std::size_t i = 0; i < 4096; ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << i;
+        }
     }
 }

@@ -217,6 +217,12 @@ void AmplifierBModel::processRuns (Sample* const* channels, int numSamples)
 
     for (int start = 0; start < numSamples;)
     {
+        // Without a crossfade nothing but the gain ramps changes until the block ends.
+        if (! crossfading)
+        {
+            processSteadyRuns<Channels> (channels, start, numSamples);
+            return;
+        }
         int length = std::min (runLength, numSamples - start);
         if (crossfading)
             length = static_cast<int> (
@@ -268,6 +274,59 @@ void AmplifierBModel::processRuns (Sample* const* channels, int numSamples)
             advance();
         }
     }
+}
+
+// The runs of one bank, overlapped: the DC blocker of one run goes through the same loop as the
+// input low-pass of the next, so that the two filters' recurrences, each waiting on its own
+// last output, run side by side instead of one after the other. Each filter still sees its
+// samples in order, so every result is the same.
+template <int Channels, typename Sample>
+void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int end)
+{
+    using Value = typename RunValues<Channels>::Value;
+    RunValues<Channels> runs[2];
+    double outputScales[2][runLength];
+    double inputScale = 1.0, outputScale = 1.0;
+    gainScales (inputScale, outputScale);
+    auto& bank = banks[static_cast<std::size_t> (activeBank)];
+    RunFilters<Channels> filters (bank);
+
+    const auto lowPass = [&] (int slot, int index, int at)
+    {
+        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
+        {
+            referenceGain.next();
+            driveGain.next();
+            gainScales (inputScale, outputScale);
+        }
+        outputScales[slot][index] = outputScale;
+        runs[slot].values[index] = filters.lowPass (scaled (limitedInput<Channels> (channels, at), inputScale));
+    };
+
+    int slot = 0;
+    int length = std::min (runLength, end - start);
+    for (int i = 0; i < length; ++i)
+        lowPass (slot, i, start + i);
+    while (length > 0)
+    {
+        solveRun (runs[slot], length, bank);
+        const int next = start + length;
+        const int nextLength = std::min (runLength, end - next);
+        for (int i = 0; i < std::max (length, nextLength); ++i)
+        {
+            if (i < nextLength)
+                lowPass (1 - slot, i, next + i);
+            if (i < length)
+            {
+                const Value y = filters.blockDc (runs[slot].values[i]);
+                storeOutput (channels, start + i, scaled (y, outputScales[slot][i]));
+            }
+        }
+        start = next;
+        length = nextLength;
+        slot = 1 - slot;
+    }
+    filters.storeMemories (bank);
 }
 
 template <int Channels>

@@ -57,6 +57,8 @@ private:
     void processSamples (Sample* const* channels, int numChannels, int numSamples);
     template <int Channels, typename Sample>
     void processRuns (Sample* const* channels, int numSamples);
+    template <int Channels, typename Sample>
+    void processSteadyRuns (Sample* const* channels, int start, int end);
     template <int Channels>
     void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const;
     void skipSamples (int numSamples);
