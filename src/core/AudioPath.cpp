@@ -17,7 +17,9 @@ std::unique_ptr<PolyphaseOversampler<Sample>> makeOversampler (std::size_t chann
     auto oversampler = std::make_unique<PolyphaseOversampler<Sample>>();
     const bool built =
         oversampler->prepare (designOversampler<Sample> (exponent), static_cast<int> (channels), maximumBlock);
-    jassert (built); // JUCE's designs for these factors have at most seven sections
+    // JUCE's designs for these factors have at most seven sections; were one longer, the channel
+    // would still run, at the host rate.
+    jassert (built);
     juce::ignoreUnused (built);
     return oversampler;
 }

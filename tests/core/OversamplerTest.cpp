@@ -195,10 +195,20 @@ TEST (OversamplerDesign, FiltersHaveTheSectionsTheKernelsServe)
     EXPECT_EQ (design.stages[1].down.size(), 4u);
     EXPECT_TRUE (designOversampler<float> (0).stages.empty());
 
+    // A design the loops do not serve leaves a working pass-through at the host rate.
     PolyphaseOversampler<double> oversampler;
     auto tooLong = design;
     tooLong.stages[1].down.assign (PolyphaseOversampler<double>::maximumSections + 1, 0.5);
     EXPECT_FALSE (oversampler.prepare (tooLong, 2, 64));
-    EXPECT_FALSE (oversampler.isPrepared());
+    EXPECT_TRUE (oversampler.isPrepared());
+    EXPECT_EQ (oversampler.getOversamplingFactor(), 1u);
+    EXPECT_EQ (oversampler.getLatencyInSamples(), 0.0);
+    std::vector<double> left (64, 0.25), right (64, -0.5);
+    double* channels[] = { left.data(), right.data() };
+    double* const* up = oversampler.processUp (channels, 2, 64);
+    EXPECT_EQ (up[1][63], -0.5);
+    oversampler.processDown (channels, 2, 64);
+    EXPECT_EQ (left, std::vector<double> (64, 0.25));
     EXPECT_TRUE (oversampler.prepare (design, 2, 64));
+    EXPECT_EQ (oversampler.getOversamplingFactor(), 4u);
 }

@@ -63,11 +63,13 @@ std::vector<Sample> PolyphaseOversampler<Sample>::laneCoefficients (const std::v
 template <typename Sample>
 bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& design, int numChannels, int maximumBlock)
 {
-    prepared = false;
     for (const auto& stage : design.stages)
         for (const auto* coefficients : { &stage.up, &stage.down })
             if (coefficients->empty() || coefficients->size() > static_cast<std::size_t> (maximumSections))
+            {
+                prepare (OversamplerDesign<Sample>{}, numChannels, maximumBlock);
                 return false;
+            }
 
     channels = std::max (1, numChannels);
     pairs = (channels + 1) / 2;

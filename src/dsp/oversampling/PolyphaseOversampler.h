@@ -21,8 +21,9 @@ public:
     using Kernels = HalfBandEntryPoints<Sample>;
     static constexpr int maximumSections = Kernels::maximumSections;
 
-    // Builds the stages for up to maximumBlock host samples per call; a design whose filters have
-    // more than maximumSections coefficients is not accepted (returns false, nothing prepared).
+    // Builds the stages for up to maximumBlock host samples per call. A design with a filter of
+    // no coefficients or more than maximumSections is not taken: the oversampler then passes the
+    // audio through unfiltered at the host rate and prepare() returns false.
     bool prepare (const OversamplerDesign<Sample>& design, int numChannels, int maximumBlock);
     // Clears every filter memory and the fractional delay.
     void reset();
