@@ -290,6 +290,9 @@ TEST (AmplifierModel, StereoGivesWhatEachChannelGivesAlone)
                                -0.0 };
     for (std::size_t i = 0; i < both.left.size(); i += 97)
         both.left[i] = awkward[(i / 97) % std::size (awkward)];
+    // A long gap in the left channel only: alone, its filters flush to exact zeros and whole runs
+    // of silence skip the solver, while the stereo path still solves them beside the right.
+    std::fill (both.left.begin() + 1200, both.left.begin() + 3200, 0.0);
     std::vector<double> left = both.left, right = both.right;
     double* leftOnly[] = { left.data() };
 

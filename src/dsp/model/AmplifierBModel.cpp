@@ -95,6 +95,26 @@ struct RunValues
     Value values[AmplifierBModel::runLength]{};
 };
 
+// True when every value of the run is +0 or -0.
+template <int Channels>
+bool isSilent (const RunValues<Channels>& run, int length)
+{
+    if constexpr (Channels == 2)
+    {
+        PairLanes zero = PairLanes::allBits();
+        for (int i = 0; i < length; ++i)
+            zero = PairLanes::both (zero, PairLanes::equal (run.values[i], PairLanes::zero()));
+        return PairLanes::bits (zero) == PairLanes::everyLane;
+    }
+    else
+    {
+        bool zero = true;
+        for (int i = 0; i < length; ++i)
+            zero = zero && ! differs (run.values[i], 0.0);
+        return zero;
+    }
+}
+
 AmplifierBModel::AmplifierBModel()
 {
     allowWideLanes (true);
@@ -332,6 +352,22 @@ void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int
 template <int Channels>
 void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const
 {
+    // Digital silence (a track's gaps, once the filters' tails have flushed to zero) has an
+    // answer known in advance for each sign of zero.
+    if (isSilent (run, length))
+    {
+        const auto silent = [&bank] (std::size_t channel, double zero)
+        { return bank.stages[channel].silentOutput[std::signbit (zero) ? 1 : 0]; };
+        for (int i = 0; i < length; ++i)
+        {
+            auto& value = run.values[i];
+            if constexpr (Channels == 2)
+                value = PairLanes::pair (silent (0, value.left()), silent (1, value.right()));
+            else
+                value = silent (0, value);
+        }
+        return;
+    }
     if constexpr (Channels == 2)
     {
         // The two channels side by side.

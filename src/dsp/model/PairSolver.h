@@ -3,9 +3,9 @@
 // The driver solver for runs of samples two lanes at a time, each lane with its own stage's
 // constants: the two channels of a stereo pair, or one channel's successive samples. Every lane
 // gives the very bits the scalar solveDriver() gives.
+#include "dsp/lanes/PairLanes.h"
 #include "dsp/model/DriverSolver.h"
 #include "dsp/model/LaneSolver.h"
-#include "dsp/lanes/PairLanes.h"
 
 namespace brint::quorin47
 {

@@ -3,8 +3,8 @@
 // A bank's input low-pass and DC blocker for the model's shaped channels, taken out of the bank
 // for one run of samples so that their memories stay in registers, and put back after it.
 // Stereo steps both channels together in the two lanes; mono steps its one channel.
-#include "dsp/model/CoefficientBank.h"
 #include "dsp/lanes/PairLanes.h"
+#include "dsp/model/CoefficientBank.h"
 
 #include <bit>
 #include <cstdint>
