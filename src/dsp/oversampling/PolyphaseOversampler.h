@@ -9,10 +9,10 @@
 namespace brint::quorin47
 {
 // Oversampling by a power of two (the channel uses 1, 2 and 4) through cascaded 2x polyphase IIR
-// half-band stages, with the filter
-// delay padded to a whole number of host samples by a fractional delay. The output is, bit for
-// bit, that of the classic scalar form of the same stages, which runs one channel and one branch
-// at a time; here two channels and both branches of a stage run side by side in vector lanes.
+// half-band stages, with the filter delay padded to a whole number of host samples by a
+// fractional delay. The output is, bit for bit, that of the classic scalar form of the same
+// stages, which runs one channel and one branch at a time; here two channels and both branches of
+// a stage run side by side in vector lanes.
 //
 // prepare() allocates; processUp(), processDown() and reset() never allocate, lock or throw.
 template <typename Sample>
