@@ -77,15 +77,16 @@ bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& des
     const auto blockSamples = static_cast<std::size_t> (blockLimit);
     const auto laneChannels = static_cast<std::size_t> (2 * pairs);
     stageLatency = design.stageLatency;
+    const bool fractional = prepareFractionalDelay();
     const auto kernels = fastestEntryPoints<Sample> (wideLanesAllowed);
+    const auto sections = [] (const std::vector<Sample>& coefficients)
+    { return static_cast<int> (coefficients.size()); };
 
     stages.assign (design.stages.size(), Stage{});
     for (std::size_t k = 0; k < stages.size(); ++k)
     {
         auto& stage = stages[k];
         const auto& source = design.stages[k];
-        stage.upSections = static_cast<int> (source.up.size());
-        stage.downSections = static_cast<int> (source.down.size());
         stage.upCoefficients = laneCoefficients (source.up);
         stage.downCoefficients = laneCoefficients (source.down);
         stage.upMemories.assign (stage.upCoefficients.size() * static_cast<std::size_t> (pairs), Sample{ 0 });
@@ -93,24 +94,25 @@ bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& des
         stage.downPrevious.assign (4 * static_cast<std::size_t> (pairs), Sample{ 0 });
         stage.channelLength = blockSamples << (k + 1);
         stage.buffer.assign (laneChannels * stage.channelLength, Sample{ 0 });
-        stage.up = kernels.up (stage.upSections);
+        stage.up = kernels.up (sections (source.up));
+        // The fractional delay follows the last downsampling stage, the one at the host rate.
+        stage.down = kernels.down (sections (source.down), k == 0 && fractional);
     }
+    const bool twoStages = stages.size() == 2;
+    upTwice = twoStages ? kernels.upTwice (sections (design.stages[0].up), sections (design.stages[1].up)) : nullptr;
+    downTwice = twoStages
+                    ? kernels.downTwice (sections (design.stages[0].down), sections (design.stages[1].down), fractional)
+                    : nullptr;
     unitBuffer.assign (stages.empty() ? laneChannels * blockSamples : 0, Sample{ 0 });
     spareChannel.assign (blockSamples, Sample{ 0 });
     oversampledChannels.assign (static_cast<std::size_t> (channels), nullptr);
-    prepareFractionalDelay();
-    for (std::size_t k = 0; k < stages.size(); ++k)
-        stages[k].down = kernels.down (stages[k].downSections, k == 0 && thiranActive);
-    const bool twoStages = stages.size() == 2;
-    upTwice = twoStages ? kernels.upTwice (stages[0].upSections, stages[1].upSections) : nullptr;
-    downTwice = twoStages ? kernels.downTwice (stages[0].downSections, stages[1].downSections, thiranActive) : nullptr;
     prepared = true;
     reset();
     return true;
 }
 
 template <typename Sample>
-void PolyphaseOversampler<Sample>::prepareFractionalDelay()
+bool PolyphaseOversampler<Sample>::prepareFractionalDelay()
 {
     // Pads the latency up to the next whole sample, by at least 0.618 of a sample, where a
     // first-order Thiran allpass stays well-behaved; a latency already whole needs none.
@@ -130,13 +132,12 @@ void PolyphaseOversampler<Sample>::prepareFractionalDelay()
         ++fraction;
         --whole;
     }
-    thiranAlpha = (1 - fraction) / (1 + fraction);
     // A padding of 0.618 up to 1.618 samples always ends up as a fraction alone.
     assert (whole == 0 || fractionalDelay <= Sample{ 0 });
-    thiranActive = fractionalDelay > Sample{ 0 } && ! nearlyEqual (fraction, Sample{ 0 });
     ThiranMemory<Sample> start{};
-    std::fill (std::begin (start.alpha), std::end (start.alpha), thiranAlpha);
+    std::fill (std::begin (start.alpha), std::end (start.alpha), (1 - fraction) / (1 + fraction));
     thiran.assign (static_cast<std::size_t> (pairs), start);
+    return fractionalDelay > Sample{ 0 } && ! nearlyEqual (fraction, Sample{ 0 });
 }
 
 template <typename Sample>

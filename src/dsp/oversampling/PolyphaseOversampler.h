@@ -55,12 +55,12 @@ private:
         typename Kernels::Down down = nullptr;
         std::vector<Sample> buffer; // this stage's oversampled channels
         std::size_t channelLength = 0;
-        int upSections = 0, downSections = 0;
         Sample* channel (int index) { return buffer.data() + static_cast<std::size_t> (index) * channelLength; }
     };
 
     static std::vector<Sample> laneCoefficients (const std::vector<Sample>& coefficients);
-    void prepareFractionalDelay();
+    // Works out the padding and the Thiran allpass for it; true when the allpass runs.
+    bool prepareFractionalDelay();
 
     std::vector<Stage> stages;
     typename Kernels::UpTwice upTwice = nullptr; // both stages at once, where the shapes allow
@@ -68,8 +68,8 @@ private:
     std::vector<Sample> unitBuffer, spareChannel;
     std::vector<Sample*> oversampledChannels;
     std::vector<ThiranMemory<Sample>> thiran; // per channel pair
-    Sample stageLatency = 0, fractionalDelay = 0, thiranAlpha = 0;
-    bool thiranActive = false, prepared = false, wideLanesAllowed = true;
+    Sample stageLatency = 0, fractionalDelay = 0;
+    bool prepared = false, wideLanesAllowed = true;
     int channels = 0, pairs = 0, blockLimit = 0;
 };
 } // namespace brint::quorin47
