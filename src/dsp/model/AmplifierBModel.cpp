@@ -202,6 +202,15 @@ void AmplifierBModel::advance()
     scheduleCoefficientChange();
 }
 
+bool AmplifierBModel::stepRamps()
+{
+    if (referenceGain.remaining == 0 && driveGain.remaining == 0)
+        return false;
+    referenceGain.next();
+    driveGain.next();
+    return true;
+}
+
 void AmplifierBModel::gainScales (double& inputScale, double& outputScale) const
 {
     // Both channels share the gain pair; it only needs dividing again while a ramp moves it.
@@ -224,8 +233,9 @@ void AmplifierBModel::processSamples (Sample* const* channels, int numChannels, 
 
 // The shaped channels go through the stage in short runs of three passes: input and low-pass,
 // then every solve of the run, then DC blocker and output. A sample's solve depends on nothing
-// but its own input, so the solves of a run go two lanes (or four) at a time and overlap in the
-// processor instead of waiting one for the other. A run never crosses the end of a crossfade.
+// but its own input, so the solves of a run share vector lanes and overlap in the processor
+// instead of waiting one for the other. During a crossfade both banks run and a run never
+// crosses the crossfade's end; without one, processSteadyRuns() takes the rest of the block.
 template <int Channels, typename Sample>
 void AmplifierBModel::processRuns (Sample* const* channels, int numSamples)
 {
@@ -243,56 +253,41 @@ void AmplifierBModel::processRuns (Sample* const* channels, int numSamples)
             processSteadyRuns<Channels> (channels, start, numSamples);
             return;
         }
-        int length = std::min (runLength, numSamples - start);
-        if (crossfading)
-            length = static_cast<int> (
-                std::min<std::uint64_t> (static_cast<std::uint64_t> (length), crossfadeLength - crossfadePosition));
+        const int length = static_cast<int> (
+            std::min<std::uint64_t> (static_cast<std::uint64_t> (std::min (runLength, numSamples - start)),
+                                     crossfadeLength - crossfadePosition));
         auto& activeBankNow = banks[static_cast<std::size_t> (activeBank)];
         auto& incomingBankNow = banks[static_cast<std::size_t> (1 - activeBank)];
         RunFilters<Channels> activeFilters (activeBankNow), incomingFilters (incomingBankNow);
 
         for (int i = 0; i < length; ++i)
         {
-            if (referenceGain.remaining != 0 || driveGain.remaining != 0)
-            {
-                referenceGain.next();
-                driveGain.next();
+            if (stepRamps())
                 gainScales (inputScale, outputScale);
-            }
             outputScales[i] = outputScale;
             const Value u = scaled (limitedInput<Channels> (channels, start + i), inputScale);
             active.values[i] = activeFilters.lowPass (u);
-            if (crossfading)
-                incoming.values[i] = incomingFilters.lowPass (u);
+            incoming.values[i] = incomingFilters.lowPass (u);
         }
 
         solveRun (active, length, activeBankNow);
-        if (crossfading)
-            solveRun (incoming, length, incomingBankNow);
+        solveRun (incoming, length, incomingBankNow);
 
         for (int i = 0; i < length; ++i)
         {
-            Value y = activeFilters.blockDc (active.values[i]);
-            if (crossfading)
-            {
-                const double weight = static_cast<double> (crossfadePosition + static_cast<std::uint64_t> (i)) /
-                                      static_cast<double> (crossfadeLength);
-                const Value y2 = incomingFilters.blockDc (incoming.values[i]);
-                y = y + (y2 - y) * broadcast<Value> (weight);
-            }
-            storeOutput (channels, start + i, scaled (y, outputScales[i]));
+            const double weight = static_cast<double> (crossfadePosition + static_cast<std::uint64_t> (i)) /
+                                  static_cast<double> (crossfadeLength);
+            const Value y = activeFilters.blockDc (active.values[i]);
+            const Value y2 = incomingFilters.blockDc (incoming.values[i]);
+            storeOutput (channels, start + i, scaled (y + (y2 - y) * broadcast<Value> (weight), outputScales[i]));
         }
         activeFilters.storeMemories (activeBankNow);
-        if (crossfading)
-            incomingFilters.storeMemories (incomingBankNow);
+        incomingFilters.storeMemories (incomingBankNow);
         start += length;
 
-        // Ending a crossfade swaps the banks and may start the next one on the following sample.
-        if (crossfading)
-        {
-            crossfadePosition += static_cast<std::uint64_t> (length - 1);
-            advance();
-        }
+        // Ending the crossfade swaps the banks and may start the next one on the following sample.
+        crossfadePosition += static_cast<std::uint64_t> (length - 1);
+        advance();
     }
 }
 
@@ -313,12 +308,8 @@ void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int
 
     const auto lowPass = [&] (int slot, int index, int at)
     {
-        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
-        {
-            referenceGain.next();
-            driveGain.next();
+        if (stepRamps())
             gainScales (inputScale, outputScale);
-        }
         outputScales[slot][index] = outputScale;
         runs[slot].values[index] = filters.lowPass (scaled (limitedInput<Channels> (channels, at), inputScale));
     };
@@ -395,11 +386,7 @@ void AmplifierBModel::skipSamples (int numSamples)
     // Nothing to shape: ramps and crossfades still move on as they would with audio.
     for (int i = 0; i < numSamples; ++i)
     {
-        if (referenceGain.remaining != 0 || driveGain.remaining != 0)
-        {
-            referenceGain.next();
-            driveGain.next();
-        }
+        stepRamps();
         advance();
     }
 }

@@ -63,6 +63,8 @@ private:
     void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const;
     void skipSamples (int numSamples);
 
+    // Moves both gain ramps on by a sample while either still moves; true when they moved.
+    bool stepRamps();
     // The factors around the stage: drive over operating level in, its inverse out.
     void gainScales (double& inputScale, double& outputScale) const;
     void rebuildBanks();
