@@ -46,7 +46,7 @@ struct Avx2Lanes
     }
     static int bits (Avx2Lanes mask) { return _mm256_movemask_pd (mask.v); }
 
-    // As growthAndDecay() in DriverSolver.h, lane by lane, for 0 <= x <= 700.
+    // As growthAndDecay() in ScalarExponential.h, lane by lane, for 0 <= x <= 700.
     static void growthAndDecay (Avx2Lanes x, Avx2Lanes& grown, Avx2Lanes& shrunk)
     {
         const __m128i k32 = _mm256_cvtpd_epi32 (_mm256_mul_pd (x.v, _mm256_set1_pd (exponentialScale)));

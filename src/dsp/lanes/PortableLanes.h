@@ -2,7 +2,7 @@
 
 // Two double lanes in plain C++, for processors without SSE2: the interface of Sse2Lanes, lane by
 // lane the same results. A mask lane has every bit set or none.
-#include "dsp/model/DriverSolver.h"
+#include "dsp/lanes/ScalarExponential.h"
 
 #include <bit>
 #include <cstdint>

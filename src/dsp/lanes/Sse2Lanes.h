@@ -52,7 +52,7 @@ struct Sse2Lanes
     }
     static int bits (Sse2Lanes mask) { return _mm_movemask_pd (mask.v); }
 
-    // As growthAndDecay() in DriverSolver.h, lane by lane, for 0 <= x <= 700.
+    // As growthAndDecay() in ScalarExponential.h, lane by lane, for 0 <= x <= 700.
     static void growthAndDecay (Sse2Lanes x, Sse2Lanes& grown, Sse2Lanes& shrunk)
     {
         const __m128i k32 = _mm_cvtpd_epi32 (_mm_mul_pd (x.v, _mm_set1_pd (exponentialScale)));

@@ -1,29 +1,12 @@
 #pragma once
 
-#include "dsp/lanes/ExponentialTable.h"
+#include "dsp/lanes/ScalarExponential.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
-#include <iterator>
 
 namespace brint::quorin47
 {
-inline void growthAndDecay (double x, double& grown, double& shrunk)
-{
-    const double k = std::nearbyint (x * exponentialScale);
-    const double r = (x - k * exponentialStepHigh) - k * exponentialStepLow;
-    double up = exponentialSeries[0], down = exponentialSeries[0];
-    for (std::size_t i = 1; i < std::size (exponentialSeries); ++i)
-    {
-        up = up * r + exponentialSeries[i];
-        down = down * -r + exponentialSeries[i];
-    }
-    const int whole = static_cast<int> (k);
-    grown = std::ldexp (exponentialTable[whole & 31] * up, whole >> 5);
-    shrunk = std::ldexp (exponentialInverseTable[whole & 31] * down, -(whole >> 5));
-}
-
 // What the solver derives from a stage's components, worked out once when the stage is built.
 struct DriverConstants
 {

@@ -8,7 +8,7 @@
 // A lane type L offers: L::all (value), L::zero(), L::allBits(), + - * /, L::less, L::lessEqual,
 // L::greater, L::equal (masks), L::both (&), L::either (|), L::andNot (~mask & value),
 // L::select (mask, whenSet, otherwise), L::minimum, L::absolute, L::withSignOf, L::bits (mask)
-// with L::everyLane, and L::growthAndDecay as growthAndDecay() in DriverSolver.h.
+// with L::everyLane, and L::growthAndDecay as growthAndDecay() in ScalarExponential.h.
 //
 // Only templates live here: the wide lanes instantiate them in code built for another
 // instruction set, which must not share a single function with the rest of the program.
