@@ -348,7 +348,7 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
     if (isSilent (run, length))
     {
         const auto silent = [&bank] (std::size_t channel, double zero)
-        { return bank.stages[channel].silentOutput[std::signbit (zero) ? 1 : 0]; };
+        { return bank.stages[channel].driver.silentOutput[std::signbit (zero) ? 1 : 0]; };
         for (int i = 0; i < length; ++i)
         {
             auto& value = run.values[i];

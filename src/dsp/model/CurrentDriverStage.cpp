@@ -22,8 +22,6 @@ CurrentDriverStage CurrentDriverStage::build (const ComponentTolerances& toleran
     stage.driveCoefficient = defaultDriveCoefficient;
     stage.asymmetry = nominalAsymmetry + tolerances.asymmetryOffset;
     stage.driver = DriverConstants::of (stage.headroom, stage.driveCoefficient, stage.asymmetry);
-    stage.silentOutput[0] = solveDriver (0.0, stage.driver);
-    stage.silentOutput[1] = solveDriver (-0.0, stage.driver);
     return stage;
 }
 

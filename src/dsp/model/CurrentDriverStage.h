@@ -22,9 +22,6 @@ struct CurrentDriverStage
     double driveCoefficient = defaultDriveCoefficient;
     // Derived from the three above by build().
     DriverConstants driver = DriverConstants::of (nominalHeadroom, defaultDriveCoefficient, nominalAsymmetry);
-    // The driver's output for an input of +0 and of -0 with these constants: a run of digital
-    // silence takes these instead of solving every sample.
-    double silentOutput[2] = { solveDriver (0.0, driver), solveDriver (-0.0, driver) };
 
     // A stage with the given tolerances at a sample rate, with zero filter memories.
     static CurrentDriverStage build (const ComponentTolerances& tolerances, double sampleRate);

@@ -22,23 +22,11 @@ struct DriverConstants
     double thirdWeight = 0.0;        // of cosh (E) in the residual's third derivative
     double asymmetryThird = 0.0;     // bounds the asymmetry term's third derivative
 
-    static DriverConstants of (double headroom, double driveCoefficient, double asymmetry)
-    {
-        DriverConstants c;
-        const double g = 1.15 * driveCoefficient;
-        c.headroom = headroom;
-        c.asymmetry = asymmetry;
-        c.limit = 1.5 * headroom;
-        c.startLimit = 0.75 * headroom;
-        c.inverseHeadroom = 1.0 / headroom;
-        c.sinhWeight = headroom * g / sinhOfSharpness;
-        c.coshWeight = g * sharpness / sinhOfSharpness;
-        c.curvatureWeight = c.coshWeight * sharpness * c.inverseHeadroom;
-        c.asymmetryCurvature = 2.0 * std::abs (asymmetry) * c.inverseHeadroom;
-        c.thirdWeight = c.curvatureWeight * sharpness * c.inverseHeadroom;
-        c.asymmetryThird = 6.0 * std::abs (asymmetry) * c.inverseHeadroom * c.inverseHeadroom;
-        return c;
-    }
+    // The solver's output for an input of +0 and of -0: a run of digital silence takes these
+    // instead of solving every sample.
+    double silentOutput[2] = { 0.0, 0.0 };
+
+    static DriverConstants of (double headroom, double driveCoefficient, double asymmetry);
 };
 
 // Solves y + B * N(y / B) = x for the driver's output y, with
@@ -151,6 +139,26 @@ inline double solveDriver (double x, const DriverConstants& c)
         }
     }
     return std::isfinite (y) ? y : 0.0;
+}
+
+inline DriverConstants DriverConstants::of (double headroom, double driveCoefficient, double asymmetry)
+{
+    DriverConstants c;
+    const double g = 1.15 * driveCoefficient;
+    c.headroom = headroom;
+    c.asymmetry = asymmetry;
+    c.limit = 1.5 * headroom;
+    c.startLimit = 0.75 * headroom;
+    c.inverseHeadroom = 1.0 / headroom;
+    c.sinhWeight = headroom * g / sinhOfSharpness;
+    c.coshWeight = g * sharpness / sinhOfSharpness;
+    c.curvatureWeight = c.coshWeight * sharpness * c.inverseHeadroom;
+    c.asymmetryCurvature = 2.0 * std::abs (asymmetry) * c.inverseHeadroom;
+    c.thirdWeight = c.curvatureWeight * sharpness * c.inverseHeadroom;
+    c.asymmetryThird = 6.0 * std::abs (asymmetry) * c.inverseHeadroom * c.inverseHeadroom;
+    c.silentOutput[0] = solveDriver (0.0, c);
+    c.silentOutput[1] = solveDriver (-0.0, c);
+    return c;
 }
 
 inline double solveDriver (double x, double headroom, double driveCoefficient, double asymmetry)
