@@ -14,8 +14,8 @@ packages=(
     zlib1g-dev
     # window tests and screenshots
     xvfb xauth fonts-dejavu-core
-    # Windows cross build of the registry, run under Wine
-    mingw-w64 wine wine64
+    # the Windows module cross-built (zlib for MinGW from the archive) and run under Wine
+    mingw-w64 libz-mingw-w64-dev wine wine64
     # the DAW test: Ardour 7 driven headless; the LV2 read through lilv
     ardour liblilv-dev lilv-utils
 )

@@ -7,6 +7,7 @@ build="${QUORIN47_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh" "$build"
 # Window tests need a display; a private Xvfb serves when there is none.
 (cd "$build" && bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" -LE windows)
-bash "$root/scripts/test-upstream-juce.sh" "$build/juce-8.0.12"
+bash "$root/scripts/validate.sh" linux "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
+    "$build/validator/linux.log"
 bash "$root/scripts/test-windows.sh" "$build" "$build/windows-module"
 bash "$root/scripts/test-engine.sh" "$build/engine"

@@ -43,26 +43,10 @@ const ExpectedClass expectedClasses[] = {
     { "Component Controller Class", { 0xABCDEF01, 0x1234ABCD, manufacturerCode, pluginCode } },
 };
 
-// What the factory shows beyond the plug-in's own two classes depends on the JUCE it was built
-// with: 8.0.6 adds a compatibility class and carries an older SDK.
-struct FactoryShape
-{
-    const char* juce;
-    int32 classes;
-    const char* sdkVersion;
-};
-constexpr FactoryShape factoryShapes[] = {
-    { "8.0.6", 3, "VST 3.7.12" },
-    { "8.0.12", 2, "VST 3.8.0" },
-};
-
-const FactoryShape* shapeForThisBuild()
-{
-    for (const auto& shape : factoryShapes)
-        if (std::string (shape.juce) == QUORIN47_JUCE_VERSION)
-            return &shape;
-    return nullptr;
-}
+// Beyond the plug-in's own two classes, the JUCE we build with (8.0.6) adds a compatibility class
+// of its own, and carries this SDK.
+constexpr int32 classCount = 3;
+constexpr const char* sdkVersion = "VST 3.7.12";
 
 class FactoryInfo : public ::testing::Test
 {
@@ -90,10 +74,7 @@ TEST_F (FactoryInfo, ProcessorThenControllerInAllThreeForms)
     ASSERT_TRUE (factory2);
     ASSERT_TRUE (factory3);
 
-    const auto* shape = shapeForThisBuild();
-    ASSERT_NE (shape, nullptr) << "no expectations for a module built with JUCE " << QUORIN47_JUCE_VERSION;
-    const auto count = factory->countClasses();
-    ASSERT_EQ (count, shape->classes);
+    ASSERT_EQ (factory->countClasses(), classCount);
 
     for (int32 index = 0; index < 2; ++index)
     {
@@ -118,7 +99,7 @@ TEST_F (FactoryInfo, ProcessorThenControllerInAllThreeForms)
         EXPECT_STREQ (extended.subCategories, "Fx");
         EXPECT_STREQ (extended.vendor, "Brint");
         EXPECT_STREQ (extended.version, "0.3.0");
-        EXPECT_STREQ (extended.sdkVersion, shape->sdkVersion);
+        EXPECT_STREQ (extended.sdkVersion, sdkVersion);
 
         PClassInfoW wide{};
         ASSERT_EQ (factory3->getClassInfoUnicode (index, &wide), kResultOk);
@@ -130,16 +111,13 @@ TEST_F (FactoryInfo, ProcessorThenControllerInAllThreeForms)
         EXPECT_STREQ (wide.subCategories, "Fx");
         EXPECT_EQ (fromUtf16 (wide.vendor), "Brint");
         EXPECT_EQ (fromUtf16 (wide.version), "0.3.0");
-        EXPECT_EQ (fromUtf16 (wide.sdkVersion), shape->sdkVersion);
+        EXPECT_EQ (fromUtf16 (wide.sdkVersion), sdkVersion);
     }
 
-    // JUCE 8.0.6's own compatibility class follows the two.
-    if (count == 3)
-    {
-        PClassInfo third{};
-        ASSERT_EQ (factory->getClassInfo (2, &third), kResultOk);
-        EXPECT_STREQ (third.category, "Plugin Compatibility Class");
-    }
+    // JUCE's own compatibility class follows the two.
+    PClassInfo third{};
+    ASSERT_EQ (factory->getClassInfo (2, &third), kResultOk);
+    EXPECT_STREQ (third.category, "Plugin Compatibility Class");
 }
 
 TEST_F (FactoryInfo, ClassIdentifiersDifferOnlyInTheSecondWord)

@@ -1,6 +1,7 @@
 // The Windows module, cross-built with mingw-w64, checked from its file and under Wine through our
 // own VST3 host (cross-built too), and compared with the Linux module run by the same host.
 #include "core/ChannelProcessor.h"
+#include "windows/WineRun.h"
 
 #include <gtest/gtest.h>
 
@@ -9,70 +10,10 @@
 #include <fstream>
 #include <set>
 
+using namespace brint::quorin47::testing;
+
 namespace
 {
-juce::File windowsBuild()
-{
-    const char* folder = std::getenv ("QUORIN47_WINDOWS_BUILD");
-    return folder != nullptr ? juce::File (folder) : juce::File();
-}
-
-juce::File windowsBundle()
-{
-    return windowsBuild().getChildFile ("src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3");
-}
-
-juce::File windowsModuleBinary()
-{
-    return windowsBundle().getChildFile ("Contents/x86_64-win/Quorin47 Channel.vst3");
-}
-
-juce::File windowsHost()
-{
-    return windowsBuild().getChildFile ("tools/vst3host/quorin47-vst3host.exe");
-}
-
-// Wine sees the Linux file system as drive Z:.
-juce::String winePath (const juce::File& file)
-{
-    return "Z:" + file.getFullPathName().replaceCharacter ('/', '\\');
-}
-
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    Run result;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (180000);
-    result.exitCode = static_cast<int> (process.getExitCode());
-    return result;
-}
-
-Run underWine (juce::StringArray arguments)
-{
-    arguments.insert (0, windowsHost().getFullPathName());
-    arguments.insert (0, "wine");
-    return run (arguments);
-}
-
-juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix)
-{
-    juce::StringArray rows, found;
-    rows.addLines (text);
-    for (const auto& row : rows)
-        if (row.startsWith (prefix))
-            found.add (row.trimEnd());
-    return found;
-}
-
 std::vector<double> readDoubles (const juce::File& file)
 {
     juce::MemoryBlock bytes;
@@ -81,23 +22,6 @@ std::vector<double> readDoubles (const juce::File& file)
     std::memcpy (samples.data(), bytes.getData(), samples.size() * sizeof (double));
     return samples;
 }
-
-class WindowsModule : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (windowsBuild() == juce::File())
-            GTEST_SKIP() << "QUORIN47_WINDOWS_BUILD is not set: the Windows module was not built";
-        ASSERT_TRUE (windowsModuleBinary().existsAsFile()) << windowsModuleBinary().getFullPathName();
-        ASSERT_TRUE (windowsHost().existsAsFile()) << windowsHost().getFullPathName();
-        ASSERT_TRUE (folder.createDirectory());
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    juce::TemporaryFile folderName;
-    juce::File folder = folderName.getFile();
-};
 } // namespace
 
 // What a Windows host sees before loading anything: a 64-bit DLL with three entry points that
@@ -155,26 +79,27 @@ TEST_F (WindowsModule, VersionResource)
     EXPECT_GT (legal[0].fromFirstOccurrenceOf ("=", false, false).length(), 5);
 }
 
-// The factory under Wine: exactly the two classes, identifiers in the COM byte order that VST3
-// uses on Windows, and the SDK that JUCE 8.0.12 carries.
+// The factory under Wine: the plug-in's two classes, identifiers in the COM byte order that VST3
+// uses on Windows, then JUCE's compatibility class, and the SDK that JUCE carries.
 TEST_F (WindowsModule, FactoryUnderWine)
 {
     const auto result = underWine ({ "info", winePath (windowsBundle()) });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("factory vendor=Brint url=https://brint.example")) << result.output;
     EXPECT_TRUE (result.output.contains ("flags=16"));
-    EXPECT_TRUE (result.output.contains ("classes 2\n") || result.output.contains ("classes 2\r\n")) << result.output;
+    EXPECT_TRUE (result.output.contains ("classes 3\n") || result.output.contains ("classes 3\r\n")) << result.output;
     // 0xABCDEF01 0x9182FAEB 'Brnt' 'Q47C' as a GUID: the first word and two halves little-endian.
     const auto classes = linesStartingWith (result.output, "class ");
-    ASSERT_EQ (classes.size(), 2);
+    ASSERT_EQ (classes.size(), 3);
     EXPECT_TRUE (classes[0].startsWith ("class 0 cid=01EFCDAB8291EBFA42726E7451343743 category=Audio Module Class "
-                                        "name=Quorin47 Channel vendor=Brint version=0.3.0 sdk=VST 3.8.0 "
+                                        "name=Quorin47 Channel vendor=Brint version=0.3.0 sdk=VST 3.7.12 "
                                         "subcategories=Fx flags=0 cardinality=2147483647"))
         << classes[0];
     EXPECT_TRUE (classes[1].startsWith ("class 1 cid=01EFCDAB3412CDAB42726E7451343743 "
                                         "category=Component Controller Class name=Quorin47 Channel vendor=Brint "
-                                        "version=0.3.0 sdk=VST 3.8.0"))
+                                        "version=0.3.0 sdk=VST 3.7.12"))
         << classes[1];
+    EXPECT_TRUE (classes[2].contains ("category=Plugin Compatibility Class")) << classes[2];
 
     const auto parameters = underWine ({ "parameters", winePath (windowsBundle()) });
     ASSERT_EQ (parameters.exitCode, 0) << parameters.output;
@@ -282,18 +207,4 @@ TEST_F (WindowsModule, InstancesAndCopiesShareOneConsoleUnderWine)
     const auto two = underWine ({ "console", winePath (windowsBundle()), winePath (copy) });
     ASSERT_EQ (two.exitCode, 0) << two.output;
     EXPECT_TRUE (two.output.contains ("console channels before 0 during 2 after 0 shared 1")) << two.output;
-}
-
-// The editor under Wine, in a window of the host's own: created at its size and attached. Wine 8
-// stubs DXGI's CreateSwapChainForComposition, so JUCE's Direct2D renderer presents nothing (the
-// window stays black), and removing the view never returns; the host leaves it open and ends.
-TEST_F (WindowsModule, EditorAttachesUnderWine)
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no display";
-    const auto result = underWine ({ "editor", winePath (windowsBundle()), "--seconds", "1", "--leave-open" });
-    EXPECT_EQ (result.exitCode, 0) << result.output;
-    for (const char* expected :
-         { "editor created, HWND supported 1", "editor size 720 x 410", "editor attached 1", "editor left open" })
-        EXPECT_TRUE (result.output.contains (expected)) << expected << " missing in\n" << result.output;
 }

@@ -1,5 +1,4 @@
 #include "HostedChannel.h"
-#include "JuceVersion.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -24,11 +23,7 @@ std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, do
     else
         chosen = std::make_unique<juce::VST3PluginFormat>();
     std::unique_ptr<HostedChannel> channel (new HostedChannel());
-#if QUORIN47_JUCE_AT_LEAST(8, 0, 9)
-    channel->formats.addFormat (std::move (chosen));
-#else
     channel->formats.addFormat (chosen.release());
-#endif
     auto& format = *channel->formats.getFormat (0);
 
     juce::OwnedArray<juce::PluginDescription> found;

@@ -1,5 +1,4 @@
 #include "WavFiles.h"
-#include "JuceVersion.h"
 
 #include <cstring>
 
@@ -141,19 +140,10 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& sampl
         }
         juce::WavAudioFormat wav;
         // 32 bits per sample: WAV's floating-point format, so nothing is clipped or dithered.
-#if QUORIN47_JUCE_AT_LEAST(8, 0, 9)
-        const auto options = juce::AudioFormatWriterOptions{}
-                                 .withSampleRate (sampleRate)
-                                 .withNumChannels (samples.getNumChannels())
-                                 .withBitsPerSample (32)
-                                 .withSampleFormat (juce::AudioFormatWriterOptions::SampleFormat::floatingPoint);
-        const auto writer = wav.createWriterFor (stream, options); // takes the stream when it succeeds
-#else
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
             stream.get(), sampleRate, static_cast<unsigned int> (samples.getNumChannels()), 32, {}, 0));
         if (writer != nullptr)
             juce::ignoreUnused (stream.release()); // the writer owns it now
-#endif
         if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()))
         {
             error = "cannot write " + file.getFullPathName();

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -22,7 +23,7 @@ LRESULT CALLBACK windowProcedure (HWND window, UINT message, WPARAM w, LPARAM l)
 void pumpMessages (double seconds)
 {
     const auto end = GetTickCount64() + static_cast<ULONGLONG> (seconds * 1000.0);
-    while (GetTickCount64() < end)
+    do
     {
         MSG message;
         while (PeekMessageW (&message, nullptr, 0, 0, PM_REMOVE))
@@ -30,100 +31,211 @@ void pumpMessages (double seconds)
             TranslateMessage (&message);
             DispatchMessageW (&message);
         }
-        Sleep (10);
-    }
+        Sleep (5);
+    } while (GetTickCount64() < end);
 }
 
-// What the window shows on screen, copied through GDI into a 24-bit bottom-up BMP file.
-bool saveBitmap (HWND window, const std::string& path)
+double millisecondsSince (ULONGLONG start)
+{
+    return static_cast<double> (GetTickCount64() - start);
+}
+
+// What the window shows on screen, copied through GDI: 24-bit rows, bottom-up, as in a BMP file.
+struct Picture
+{
+    int width = 0, height = 0;
+    std::vector<char> pixels;
+
+    size_t rowBytes() const { return static_cast<size_t> ((width * 3 + 3) & ~3); }
+
+    double shareNotBlack() const
+    {
+        size_t lit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const auto* p = reinterpret_cast<const unsigned char*> (pixels.data()) +
+                                static_cast<size_t> (y) * rowBytes() + static_cast<size_t> (x) * 3;
+                lit += (p[0] > 8 || p[1] > 8 || p[2] > 8) ? 1u : 0u;
+            }
+        return width * height > 0 ? static_cast<double> (lit) / (width * height) : 0.0;
+    }
+
+    bool save (const std::string& path) const
+    {
+        BITMAPINFOHEADER header{};
+        header.biSize = sizeof header;
+        header.biWidth = width;
+        header.biHeight = height;
+        header.biPlanes = 1;
+        header.biBitCount = 24;
+        header.biCompression = BI_RGB;
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42; // "BM"
+        file.bfOffBits = sizeof file + sizeof header;
+        file.bfSize = static_cast<DWORD> (file.bfOffBits + pixels.size());
+        std::ofstream out (path, std::ios::binary);
+        out.write (reinterpret_cast<const char*> (&file), sizeof file);
+        out.write (reinterpret_cast<const char*> (&header), sizeof header);
+        out.write (pixels.data(), static_cast<std::streamsize> (pixels.size()));
+        return static_cast<bool> (out);
+    }
+};
+
+Picture capture (HWND window)
 {
     RECT area{};
     GetClientRect (window, &area);
-    const int width = area.right - area.left, height = area.bottom - area.top;
-    if (width <= 0 || height <= 0)
-        return false;
+    Picture picture;
+    picture.width = area.right - area.left;
+    picture.height = area.bottom - area.top;
+    if (picture.width <= 0 || picture.height <= 0)
+        return picture;
     HDC screen = GetDC (window);
     HDC memory = CreateCompatibleDC (screen);
-    HBITMAP bitmap = CreateCompatibleBitmap (screen, width, height);
+    HBITMAP bitmap = CreateCompatibleBitmap (screen, picture.width, picture.height);
     auto* previous = SelectObject (memory, bitmap);
-    BitBlt (memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    BitBlt (memory, 0, 0, picture.width, picture.height, screen, 0, 0, SRCCOPY);
     SelectObject (memory, previous);
 
     BITMAPINFOHEADER header{};
     header.biSize = sizeof header;
-    header.biWidth = width;
-    header.biHeight = height;
+    header.biWidth = picture.width;
+    header.biHeight = picture.height;
     header.biPlanes = 1;
     header.biBitCount = 24;
     header.biCompression = BI_RGB;
-    const auto rowBytes = static_cast<size_t> ((width * 3 + 3) & ~3);
-    std::vector<char> pixels (rowBytes * static_cast<size_t> (height));
-    GetDIBits (memory, bitmap, 0, static_cast<UINT> (height), pixels.data(), reinterpret_cast<BITMAPINFO*> (&header),
-               DIB_RGB_COLORS);
+    picture.pixels.resize (picture.rowBytes() * static_cast<size_t> (picture.height));
+    GetDIBits (memory, bitmap, 0, static_cast<UINT> (picture.height), picture.pixels.data(),
+               reinterpret_cast<BITMAPINFO*> (&header), DIB_RGB_COLORS);
     DeleteObject (bitmap);
     DeleteDC (memory);
     ReleaseDC (window, screen);
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42; // "BM"
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = static_cast<DWORD> (file.bfOffBits + pixels.size());
-    std::ofstream out (path, std::ios::binary);
-    out.write (reinterpret_cast<const char*> (&file), sizeof file);
-    out.write (reinterpret_cast<const char*> (&header), sizeof header);
-    out.write (pixels.data(), static_cast<std::streamsize> (pixels.size()));
-    return static_cast<bool> (out);
+    return picture;
 }
-} // namespace
 
-int showEditor (ChannelInstance& channel, double seconds, const std::string& bitmapPath, bool close)
+// Runs the window's messages until the test holds, for at most the given time; the time taken, or
+// a negative number when it never held.
+template <typename Test>
+double waitFor (double limitMs, Test&& test)
 {
-    IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
-    if (view == nullptr)
+    const auto start = GetTickCount64();
+    while (millisecondsSince (start) <= limitMs)
     {
-        std::printf ("editor none\n");
-        return 1;
+        pumpMessages (0.0);
+        if (test())
+            return millisecondsSince (start);
+        Sleep (10);
     }
-    std::printf ("editor created, HWND supported %d\n",
-                 view->isPlatformTypeSupported (kPlatformTypeHWND) == kResultTrue);
-    ViewRect size{};
-    view->getSize (&size);
-    std::printf ("editor size %d x %d\n", size.getWidth(), size.getHeight());
+    return -1.0;
+}
 
+double processCpuSeconds()
+{
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes (GetCurrentProcess(), &created, &exited, &kernel, &user);
+    const auto seconds = [] (FILETIME t)
+    { return static_cast<double> ((static_cast<ULONGLONG> (t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1.0e-7; };
+    return seconds (kernel) + seconds (user);
+}
+
+bool moveParameter (Vst::IEditController& controller, ChannelInstance& channel, const EditorRun& run)
+{
+    for (const auto& p : channel.parameters())
+        if (p.title == run.parameterTitle)
+            return controller.setParamNormalized (p.id, run.parameterValue) == kResultOk;
+    std::printf ("editor has no parameter titled %s\n", run.parameterTitle.c_str());
+    return false;
+}
+
+HWND createHostWindow (int width, int height)
+{
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = windowProcedure;
     windowClass.hInstance = GetModuleHandleW (nullptr);
     windowClass.lpszClassName = L"Quorin47HostWindow";
     windowClass.hCursor = LoadCursor (nullptr, IDC_ARROW);
     RegisterClassW (&windowClass);
-    RECT frame{ 0, 0, size.getWidth(), size.getHeight() };
+    RECT frame{ 0, 0, width, height };
     AdjustWindowRect (&frame, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowW (L"Quorin47HostWindow", L"Quorin47 Channel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                 windowClass.hInstance, nullptr);
-    const auto attached = view->attached (window, kPlatformTypeHWND);
-    std::printf ("editor attached %d\n", attached == kResultOk);
-    std::fflush (stdout);
-    pumpMessages (seconds);
-    if (! bitmapPath.empty())
-        std::printf ("editor picture %d\n", saveBitmap (window, bitmapPath));
-    std::fflush (stdout);
-    if (! close)
+    return CreateWindowW (L"Quorin47HostWindow", L"Quorin47 Channel", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                          frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, windowClass.hInstance,
+                          nullptr);
+}
+
+// Most of the window lit: the editor has drawn (a window it never draws stays black).
+constexpr double drawnShare = 0.9;
+} // namespace
+
+int showEditor (ChannelInstance& channel, const EditorRun& run)
+{
+    auto& controller = channel.editController();
+    HWND window = nullptr;
+    bool allWorked = true;
+    for (int cycle = 1; cycle <= run.cycles; ++cycle)
     {
-        // Under Wine 8, JUCE's Direct2D editor never returns from removed(); end here instead.
-        std::printf ("editor left open\n");
+        IPlugView* view = controller.createView (Vst::ViewType::kEditor);
+        if (view == nullptr)
+        {
+            std::printf ("editor none\n");
+            return 1;
+        }
+        ViewRect size{};
+        view->getSize (&size);
+        if (cycle == 1)
+        {
+            std::printf ("editor created, HWND supported %d\n",
+                         view->isPlatformTypeSupported (kPlatformTypeHWND) == kResultTrue);
+            std::printf ("editor size %d x %d\n", size.getWidth(), size.getHeight());
+            window = createHostWindow (size.getWidth(), size.getHeight());
+        }
+        const auto attached = view->attached (window, kPlatformTypeHWND) == kResultOk;
+        const auto drawnAfter = waitFor (2000.0, [&] { return capture (window).shareNotBlack() > drawnShare; });
+        std::printf ("editor cycle %d attached %d drawn after %.0f ms (not black %.1f %%)\n", cycle, attached ? 1 : 0,
+                     drawnAfter, 100.0 * capture (window).shareNotBlack());
+        allWorked = allWorked && attached && drawnAfter >= 0.0;
         std::fflush (stdout);
-        TerminateProcess (GetCurrentProcess(), attached == kResultOk ? 0 : 1);
+
+        if (cycle == 1)
+        {
+            pumpMessages (run.settleSeconds);
+            if (! run.bitmapPath.empty())
+                std::printf ("editor picture %d\n", capture (window).save (run.bitmapPath));
+            if (run.idleSeconds > 0.0)
+            {
+                const auto before = processCpuSeconds();
+                pumpMessages (run.idleSeconds);
+                std::printf ("editor idle cpu %.2f %% of a core\n",
+                             100.0 * (processCpuSeconds() - before) / run.idleSeconds);
+            }
+            if (! run.parameterTitle.empty())
+            {
+                const auto shown = capture (window).pixels;
+                const auto moved = moveParameter (controller, channel, run);
+                const auto shownAfter = waitFor (2000.0, [&] { return capture (window).pixels != shown; });
+                std::printf ("editor shows the parameter after %.0f ms\n", moved ? shownAfter : -1.0);
+                allWorked = allWorked && moved && shownAfter >= 0.0;
+            }
+            std::fflush (stdout);
+        }
+
+        if (run.leaveOpen)
+        {
+            std::printf ("editor left open\n");
+            std::fflush (stdout);
+            TerminateProcess (GetCurrentProcess(), allWorked ? 0 : 1);
+        }
+        const auto start = GetTickCount64();
+        const auto removed = view->removed() == kResultOk;
+        const auto removedAfter = millisecondsSince (start);
+        view->release();
+        std::printf ("editor cycle %d removed %d after %.0f ms\n", cycle, removed ? 1 : 0, removedAfter);
+        std::fflush (stdout);
+        allWorked = allWorked && removed;
     }
-    const auto removed = view->removed();
-    std::printf ("editor removed %d\n", removed == kResultOk);
-    std::fflush (stdout);
-    view->release();
-    std::printf ("editor released\n");
-    std::fflush (stdout);
     DestroyWindow (window);
     pumpMessages (0.2);
     std::printf ("editor closed\n");
-    return attached == kResultOk && removed == kResultOk ? 0 : 1;
+    return allWorked ? 0 : 1;
 }
 } // namespace brint::quorin47::vst3host

@@ -55,19 +55,25 @@ Vst3Module::Vst3Module (const std::string& bundle)
 
 Vst3Module::~Vst3Module()
 {
+    close();
+}
+
+bool Vst3Module::close()
+{
     if (library == nullptr)
-        return;
+        return false;
     if (factory != nullptr)
         factory->release();
+    factory = nullptr;
 #ifdef _WIN32
-    if (auto* exit = reinterpret_cast<bool (*)()> (symbol ("ExitDll")))
-        exit();
-    FreeLibrary (static_cast<HMODULE> (library));
+    auto* exit = reinterpret_cast<bool (*)()> (symbol ("ExitDll"));
+    const bool left = (exit == nullptr || exit()) && FreeLibrary (static_cast<HMODULE> (library)) != 0;
 #else
-    if (auto* exit = reinterpret_cast<bool (*)()> (symbol ("ModuleExit")))
-        exit();
-    dlclose (library);
+    auto* exit = reinterpret_cast<bool (*)()> (symbol ("ModuleExit"));
+    const bool left = (exit == nullptr || exit()) && dlclose (library) == 0;
 #endif
+    library = nullptr;
+    return left;
 }
 
 void* Vst3Module::symbol (const char* name) const

@@ -17,6 +17,9 @@ public:
     Vst3Module (const Vst3Module&) = delete;
     Vst3Module& operator= (const Vst3Module&) = delete;
 
+    // Releases the factory, calls the exit entry point and unloads the binary; true when all worked.
+    bool close();
+
     bool isOpen() const { return factory != nullptr; }
     const std::string& error() const { return failure; }
     const std::string& binaryPath() const { return binary; }

@@ -236,7 +236,8 @@ int main (int argc, char* argv[])
             "       quorin47-vst3host render BUNDLE --input RAW --output RAW [--state FILE] [--rate HZ]\n"
             "                         [--block N] [--channels 1|2] [--double]\n"
             "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
-            "       quorin47-vst3host editor BUNDLE [--seconds S] [--bitmap FILE.bmp] [--leave-open]  (Windows)\n"
+            "       quorin47-vst3host editor BUNDLE [--cycles N] [--seconds S] [--bitmap FILE.bmp] [--idle S]\n"
+            "                                [--move TITLE --to VALUE] [--leave-open]  (Windows)\n"
             "Raw audio is interleaved little-endian 64-bit floats.\n");
         return 2;
     }
@@ -259,11 +260,23 @@ int main (int argc, char* argv[])
     if (command == "editor")
     {
         auto opts = options (argc, argv, 3);
-        ChannelInstance channel (*module.getFactory());
-        if (! channel.isValid())
-            return fail (channel.error());
-        return showEditor (channel, std::stod (opts.count ("seconds") ? opts["seconds"] : "2"), opts["bitmap"],
-                           opts.count ("leave-open") == 0);
+        auto channel = std::make_unique<ChannelInstance> (*module.getFactory());
+        if (! channel->isValid())
+            return fail (channel->error());
+        EditorRun run;
+        run.cycles = std::stoi (opts.count ("cycles") ? opts["cycles"] : "1");
+        run.settleSeconds = std::stod (opts.count ("seconds") ? opts["seconds"] : "1");
+        run.bitmapPath = opts["bitmap"];
+        run.parameterTitle = opts["move"];
+        run.parameterValue = std::stod (opts.count ("to") ? opts["to"] : "1");
+        run.idleSeconds = std::stod (opts.count ("idle") ? opts["idle"] : "0");
+        run.leaveOpen = opts.count ("leave-open") != 0;
+        const auto result = showEditor (*channel, run);
+        channel.reset();
+        const auto unloaded = module.close();
+        std::printf ("module unloaded %d\n", unloaded ? 1 : 0);
+        std::fflush (stdout);
+        return unloaded ? result : 1;
     }
 #endif
     if (command == "console")

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs Steinberg's VST3 validator with its extended tests (-e) on one bundle: the Linux validator
+# directly, the Windows one under Wine. The whole log goes to LOG; the summary line is printed, and
+# on failure each failing test's name with its messages. Usage: validate.sh linux|windows BUNDLE LOG
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+platform="${1:?usage: validate.sh linux|windows BUNDLE LOG}"
+bundle="${2:?usage: validate.sh linux|windows BUNDLE LOG}"
+log_file="${3:?usage: validate.sh linux|windows BUNDLE LOG}"
+
+[ -d "$bundle" ] || { echo "validate: no bundle at $bundle" >&2; exit 1; }
+validator=$(bash "$root/scripts/validator.sh" "$platform")
+mkdir -p "$(dirname "$log_file")"
+status=0
+case "$platform" in
+    linux) "$validator" -e "$bundle" >"$log_file" 2>&1 || status=$? ;;
+    # Wine sees the Linux file system as drive Z:.
+    windows) WINEDEBUG="${WINEDEBUG:--all}" wine "$validator" -e "Z:${bundle//\//\\}" >"$log_file" 2>&1 || status=$? ;;
+esac
+
+result=$(grep -a -E '^Result: ' "$log_file" | tail -n 1 | tr -d '\r' || true)
+echo "validate ($platform): ${result:-no result line} [exit $status, log $log_file]"
+if [ "$status" -ne 0 ] || ! grep -qE '^Result: [0-9]+ tests passed, 0 tests failed$' <<<"$result"; then
+    # Each test starts with its name in brackets and ends in [Succeeded] or [Failed].
+    tr -d '\r' <"$log_file" | awk '
+        /^\[(Succeeded|Failed)\]$/ { if ($0 == "[Failed]") { print "FAILED " name; printf "%s", lines } name = ""; lines = ""; next }
+        /^\[.*\]$/ { name = $0; lines = ""; next }
+        name != "" { lines = lines "    " $0 "\n" }
+    '
+    exit 1
+fi

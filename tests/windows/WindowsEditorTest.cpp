@@ -1,0 +1,222 @@
+// The Windows module's editor under Wine, in a window of our own host's: drawn with JUCE's software
+// renderer, it shows the console look as the Linux window does, follows the host, closes promptly,
+// and lets the module unload.
+#include "core/ChannelProcessor.h"
+#include "ui/ChannelEditor.h"
+#include "windows/WineRun.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace brint::quorin47::testing;
+using brint::quorin47::ChannelEditor;
+using brint::quorin47::ChannelProcessor;
+
+namespace
+{
+// The 24-bit bottom-up BMP our host writes.
+juce::Image readBitmap (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() < 54)
+        return {};
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    const auto word = [data] (size_t at) { return static_cast<int> (juce::ByteOrder::littleEndianInt (data + at)); };
+    const int offset = word (10), width = word (18), height = word (22);
+    const int bits = data[28] | (data[29] << 8);
+    const auto rowBytes = static_cast<size_t> ((width * 3 + 3) & ~3);
+    if (data[0] != 'B' || data[1] != 'M' || bits != 24 || width <= 0 || height <= 0 ||
+        bytes.getSize() < static_cast<size_t> (offset) + rowBytes * static_cast<size_t> (height))
+        return {};
+    juce::Image image (juce::Image::RGB, width, height, false);
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* row = data + static_cast<size_t> (offset) + rowBytes * static_cast<size_t> (height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour (row[x * 3 + 2], row[x * 3 + 1], row[x * 3]));
+    }
+    return image;
+}
+
+struct Region
+{
+    juce::String name;
+    juce::Rectangle<int> area;
+};
+
+// The Linux window drawn from the state the Windows host shows: a fresh channel, not playing, and
+// the places of its panels, controls, lamp and status line.
+struct LinuxWindow
+{
+    juce::Image picture;
+    std::vector<Region> regions;
+};
+
+LinuxWindow drawLinuxWindow()
+{
+    ChannelProcessor processor;
+    std::unique_ptr<ChannelEditor> editor (static_cast<ChannelEditor*> (processor.createEditor()));
+    editor->setSize (ChannelEditor::defaultWidth, ChannelEditor::defaultHeight);
+    editor->refresh();
+
+    LinuxWindow window{ editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), {} };
+    window.regions.push_back ({ "header", { 12, 12, editor->getWidth() - 24, 72 } });
+    window.regions.push_back ({ "title", { 30, 23, 150, 32 } });
+    window.regions.push_back ({ "lamp", editor->lampArea() });
+    window.regions.push_back ({ "inner panel", { 28, 100, editor->getWidth() - 56, editor->getHeight() - 128 } });
+    for (auto* child : editor->getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+        const auto name =
+            child->getTitle().isNotEmpty() ? child->getTitle() : (label != nullptr ? label->getText() : "");
+        window.regions.push_back ({ name, child->getBounds() });
+    }
+    // And the whole window in tiles, so nothing outside the named places goes unseen.
+    for (int y = 0; y < editor->getHeight(); y += 41)
+        for (int x = 0; x < editor->getWidth(); x += 60)
+            window.regions.push_back ({ "tile " + juce::String (x) + "," + juce::String (y), { x, y, 60, 41 } });
+    return window;
+}
+
+juce::Colour meanColour (const juce::Image& image, juce::Rectangle<int> area)
+{
+    double r = 0, g = 0, b = 0;
+    const auto clipped = area.getIntersection (image.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            r += c.getRed(), g += c.getGreen(), b += c.getBlue();
+        }
+    const double n = std::max (1, clipped.getWidth() * clipped.getHeight());
+    return juce::Colour::fromRGB (static_cast<juce::uint8> (std::lround (r / n)),
+                                  static_cast<juce::uint8> (std::lround (g / n)),
+                                  static_cast<juce::uint8> (std::lround (b / n)));
+}
+
+int largestChannelDifference (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                       std::abs (a.getBlue() - b.getBlue()) });
+}
+
+// Pixels of an area much brighter than its darkest: the strokes of text on the dark console.
+int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt (x, y).getPerceivedBrightness() > 0.45f ? 1 : 0;
+    return count;
+}
+
+double numberAfter (const juce::String& output, const juce::String& prefix)
+{
+    const auto lines = linesStartingWith (output, prefix);
+    return lines.isEmpty() ? -1.0 : lines[0].fromFirstOccurrenceOf (prefix, false, false).getDoubleValue();
+}
+
+class WindowsEditor : public WindowsModule
+{
+protected:
+    void SetUp() override
+    {
+        WindowsModule::SetUp();
+        if (! IsSkipped() && std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no display";
+    }
+};
+} // namespace
+
+// The editor shows the console look within two seconds of being attached, and region by region it
+// is the Linux window: each panel, control, the lamp and the status line in the same place and of
+// the same mean colour. Both are drawn by JUCE's own software renderer from the same DejaVu face,
+// but Wine hands over DirectWrite's outlines of it where Linux has FreeType's, and Wine's GDI puts
+// the picture on screen: glyph edges smooth a little differently (seen here: at most 2 of 255 on
+// any region's mean). The tolerance is 6 of 255 per colour channel on a region's mean where text
+// or anti-aliased edges lie, 2 on the flat panel and the lamp: a misplaced control, a missing
+// label or a wrong colour moves a mean by far more. An idle open window costs the host little.
+TEST_F (WindowsEditor, LooksLikeTheLinuxWindowUnderWine)
+{
+    const auto bitmap = folder.getChildFile ("window.bmp");
+    const auto result = underWine (
+        { "editor", winePath (windowsBundle()), "--seconds", "0.5", "--bitmap", winePath (bitmap), "--idle", "3" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("editor size 720 x 410")) << result.output;
+    const auto drawnAfter = numberAfter (result.output, "editor cycle 1 attached 1 drawn after ");
+    EXPECT_GE (drawnAfter, 0.0) << result.output;
+    EXPECT_LE (drawnAfter, 2000.0) << result.output;
+
+    // An idle open window (the status timer and the stand-in vertical blank running) costs the
+    // whole host process little; the figure is printed for the record.
+    const auto idle = numberAfter (result.output, "editor idle cpu ");
+    std::printf ("idle open window under Wine: %.2f %% of a core (host process)\n", idle);
+    EXPECT_GE (idle, 0.0);
+    EXPECT_LE (idle, 10.0);
+
+    const auto onWine = readBitmap (bitmap);
+    ASSERT_EQ (onWine.getWidth(), ChannelEditor::defaultWidth);
+    ASSERT_EQ (onWine.getHeight(), ChannelEditor::defaultHeight);
+    const auto onLinux = drawLinuxWindow();
+
+    int largest = 0;
+    for (const auto& region : onLinux.regions)
+    {
+        const bool flat = region.name == "lamp" || region.name == "inner panel";
+        const auto difference =
+            largestChannelDifference (meanColour (onWine, region.area), meanColour (onLinux.picture, region.area));
+        largest = std::max (largest, difference);
+        EXPECT_LE (difference, flat ? 2 : 6) << region.name << " at " << region.area.toString() << ": Wine "
+                                             << meanColour (onWine, region.area).toDisplayString (false) << ", Linux "
+                                             << meanColour (onLinux.picture, region.area).toDisplayString (false);
+    }
+    std::printf ("%zu regions, largest difference of a region's mean colour %d of 255\n", onLinux.regions.size(),
+                 largest);
+
+    // The title and the status line are there as text, not only as their panels.
+    for (const auto& name : { juce::String ("title"), juce::String ("Console status") })
+    {
+        const auto found = std::find_if (onLinux.regions.begin(), onLinux.regions.end(),
+                                         [&] (const Region& r) { return r.name == name; });
+        ASSERT_NE (found, onLinux.regions.end()) << name;
+        const int linuxStrokes = brightPixels (onLinux.picture, found->area);
+        EXPECT_GT (linuxStrokes, 100) << name;
+        EXPECT_GT (brightPixels (onWine, found->area), linuxStrokes * 3 / 4) << name;
+    }
+}
+
+// The host moves a parameter and the window shows it at once; three times opened and closed in the
+// same host window, each close returning promptly; then the module unloads and the process ends
+// cleanly. Wine's own log of DXGI and DirectComposition shows the window never asked for a
+// composition swap chain (what Wine cannot do), while it did wait on the display's vertical blank.
+TEST_F (WindowsEditor, FollowsTheHostClosesAndUnloadsUnderWine)
+{
+    const auto result = underWine ({ "editor", winePath (windowsBundle()), "--cycles", "3", "--seconds", "0.2",
+                                     "--idle", "3", "--move", "Drive", "--to", "1" },
+                                   { "WINEDEBUG=+dxgi,+dcomp" });
+    const auto& log = result.output;
+    EXPECT_EQ (result.exitCode, 0) << linesStartingWith (log, "editor").joinIntoString ("\n");
+
+    const auto shownAfter = numberAfter (log, "editor shows the parameter after ");
+    EXPECT_GE (shownAfter, 0.0) << linesStartingWith (log, "editor").joinIntoString ("\n");
+    EXPECT_LE (shownAfter, 500.0);
+
+    for (int cycle = 1; cycle <= 3; ++cycle)
+    {
+        SCOPED_TRACE (cycle);
+        const auto prefix = "editor cycle " + juce::String (cycle);
+        EXPECT_GE (numberAfter (log, prefix + " attached 1 drawn after "), 0.0);
+        const auto removedAfter = numberAfter (log, prefix + " removed 1 after ");
+        EXPECT_GE (removedAfter, 0.0);
+        EXPECT_LE (removedAfter, 1000.0);
+    }
+    EXPECT_TRUE (log.contains ("editor closed"));
+    EXPECT_TRUE (log.contains ("module unloaded 1"));
+    EXPECT_TRUE (log.contains ("dxgi_output_WaitForVBlank")) << "Wine's DXGI log is missing";
+    for (const char* call : { "CreateSwapChainForComposition", "CreateSwapChainForHwnd", "DCompositionCreateDevice" })
+        EXPECT_FALSE (log.contains (call)) << call;
+}
