@@ -21,11 +21,13 @@ esac
 result=$(grep -a -E '^Result: ' "$log_file" | tail -n 1 | tr -d '\r' || true)
 echo "validate ($platform): ${result:-no result line} [exit $status, log $log_file]"
 if [ "$status" -ne 0 ] || ! grep -qE '^Result: [0-9]+ tests passed, 0 tests failed$' <<<"$result"; then
-    # Each test starts with its name in brackets and ends in [Succeeded] or [Failed].
+    # Each test starts with its name in brackets and ends in [Succeeded] or in a line ending "Failed]".
     tr -d '\r' <"$log_file" | awk '
-        /^\[(Succeeded|Failed)\]$/ { if ($0 == "[Failed]") { print "FAILED " name; printf "%s", lines } name = ""; lines = ""; next }
+        /^\[(Succeeded|.*Failed)\]$/ { if ($0 ~ /Failed/) { print "FAILED " name; printf "%s", lines } name = ""; lines = ""; next }
         /^\[.*\]$/ { name = $0; lines = ""; next }
         name != "" { lines = lines "    " $0 "\n" }
     '
+    # A validator that ended before its summary (a crash, say): the end of its log tells where.
+    [ -n "$result" ] || tail -n 20 "$log_file"
     exit 1
 fi
