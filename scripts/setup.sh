@@ -18,6 +18,8 @@ packages=(
     mingw-w64 libz-mingw-w64-dev wine wine64
     # the DAW test: Ardour 7 driven headless; the LV2 read through lilv
     ardour liblilv-dev lilv-utils
+    # the release: the Windows installer, the Debian package's checks
+    nsis lintian
 )
 
 missing=()

@@ -10,4 +10,7 @@ bash "$root/scripts/build.sh" "$build"
 bash "$root/scripts/validate.sh" linux "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
     "$build/validator/linux.log"
 bash "$root/scripts/test-windows.sh" "$build" "$build/windows-module"
+# The release users install, made from those builds and checked as users meet it.
+bash "$root/scripts/package.sh" "$build" "$build/windows-module"
+bash "$root/scripts/with-display.sh" bash "$root/scripts/test-release.sh" "$build" "$build/windows-module"
 bash "$root/scripts/test-engine.sh" "$build/engine"

@@ -44,15 +44,15 @@ Run run (const juce::StringArray& command)
 
 Run underWine (juce::StringArray arguments, const juce::StringArray& environment)
 {
-    arguments.insert (0, windowsHost().getFullPathName());
-    arguments.insert (0, "wine");
-    if (! environment.isEmpty())
-    {
-        arguments.insert (0, "env");
-        for (int i = 0; i < environment.size(); ++i)
-            arguments.insert (1 + i, environment[i]);
-    }
-    return run (arguments);
+    // A host that hangs (a window that never closes, say) is ended, so the test fails instead.
+    juce::StringArray command{ "env" };
+    command.addArray (environment);
+    command.addArray ({ "timeout", "--kill-after=5", "120", "wine", windowsHost().getFullPathName() });
+    command.addArray (arguments);
+    auto result = run (command);
+    if (result.exitCode == 124 || result.exitCode == 137)
+        result.output << "\n(the host did not end within 120 seconds and was stopped)\n";
+    return result;
 }
 
 juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix)
