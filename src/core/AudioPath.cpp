@@ -2,6 +2,7 @@
 // channel's registry slot.
 #include "core/ChannelProcessor.h"
 #include "core/OversamplerDesign.h"
+#include "core/ParameterTable.h"
 #include "registry/ConsoleRegistry.h"
 
 #include <cmath>
@@ -43,11 +44,14 @@ float largerPeak (float peak, const Sample* samples, int numSamples)
 
 DspSettings ChannelProcessor::makeDspSettings() const
 {
-    constexpr double operatingLevels[] = { -20.0, -18.0, -16.0 };
+    const auto& levels = parameterTable::operatingLevel;
+    constexpr int last = static_cast<int> (parameterTable::Choice::count) - 1;
     const float level = referenceLevelValue->load (std::memory_order_relaxed);
-    // Truncation toward zero, then clamping: 1.9 is still -18 dBFS.
-    const int index = std::isfinite (level) ? static_cast<int> (std::clamp (level, -1.0f, 3.0f)) : 1;
-    return { operatingLevels[std::clamp (index, 0, 2)],
+    // Truncation toward zero, then clamping: 1.9 is still the second choice (-18 dBFS).
+    const int index = std::isfinite (level)
+                          ? static_cast<int> (std::clamp (level, -1.0f, static_cast<float> (last + 1)))
+                          : levels.defaultIndex;
+    return { levels.values[static_cast<std::size_t> (std::clamp (index, 0, last))],
              static_cast<double> (driveValue->load (std::memory_order_relaxed)),
              static_cast<double> (dnaAmountValue->load (std::memory_order_relaxed)) / 100.0,
              dnaSeed.load (std::memory_order_relaxed) };

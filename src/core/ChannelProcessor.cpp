@@ -23,9 +23,9 @@ ChannelProcessor::ChannelProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, stateKeys::stateType, createParameterLayout())
 {
-    driveValue = rawValue (parameters, parameterIds::drive);
-    referenceLevelValue = rawValue (parameters, parameterIds::referenceLevel);
-    dnaAmountValue = rawValue (parameters, parameterIds::dnaAmount);
+    driveValue = rawValue (parameters, parameterTable::drive.id);
+    referenceLevelValue = rawValue (parameters, parameterTable::operatingLevel.id);
+    dnaAmountValue = rawValue (parameters, parameterTable::dnaAmount.id);
 
     auto& state = parameters.state;
     state.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);

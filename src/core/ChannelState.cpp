@@ -122,7 +122,7 @@ std::optional<double> ChannelProcessor::parseFiniteNumber (const juce::var& valu
 bool ChannelProcessor::checkParameterChildren (const juce::ValueTree& tree,
                                                juce::AudioProcessorValueTreeState& parameterTree)
 {
-    for (const auto* id : { parameterIds::drive, parameterIds::referenceLevel, parameterIds::dnaAmount })
+    for (const auto* id : { parameterTable::drive.id, parameterTable::operatingLevel.id, parameterTable::dnaAmount.id })
     {
         int count = 0;
         std::optional<double> number;

@@ -1,7 +1,7 @@
 #include "ui/ChannelEditor.h"
 
 #include "core/ChannelProcessor.h"
-#include "core/ParameterLayout.h"
+#include "core/ParameterTable.h"
 #include "registry/ConsoleRegistry.h"
 #include "ui/ConsoleStyling.h"
 
@@ -41,7 +41,8 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     addAndMakeVisible (driveSlider);
     addAndMakeVisible (dnaSlider);
 
-    referenceLevelBox.addItemList ({ "-20 dBFS", "-18 dBFS", "-16 dBFS" }, 1);
+    for (const auto* label : parameterTable::operatingLevel.labels)
+        referenceLevelBox.addItem (label, referenceLevelBox.getNumItems() + 1);
     describe (referenceLevelBox, "Operating Level", "Nominal digital operating-level selector");
     addAndMakeVisible (referenceLevelBox);
 
@@ -83,11 +84,11 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     statusLabel.setFont (juce::FontOptions{}.withHeight (12.0f));
 
     driveAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameters, parameterIds::drive, driveSlider);
+        processor.parameters, parameterTable::drive.id, driveSlider);
     dnaAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameters, parameterIds::dnaAmount, dnaSlider);
+        processor.parameters, parameterTable::dnaAmount.id, dnaSlider);
     referenceLevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.parameters, parameterIds::referenceLevel, referenceLevelBox);
+        processor.parameters, parameterTable::operatingLevel.id, referenceLevelBox);
 
     // The controls keep their pictures until they change, which keeps every repaint cheap.
     for (juce::Component* control :

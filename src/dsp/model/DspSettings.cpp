@@ -13,6 +13,10 @@ double clampOrReplace (double value, double low, double high, double replacement
 }
 } // namespace
 
+// The model's own limits are wider than the parameters' on purpose (drive -18..18 dB against the
+// parameter's -12..12, operating level -24..-12 dBFS against its -20..-16 choices): they only keep
+// the solver within what it was designed for, whoever calls it; the tests and benchmarks drive the
+// model beyond the parameters.
 DspSettings DspSettings::sanitised() const
 {
     return { clampOrReplace (referenceDbfs, -24.0, -12.0, -18.0), clampOrReplace (driveDb, -18.0, 18.0, 0.0),

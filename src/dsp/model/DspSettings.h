@@ -4,7 +4,8 @@
 
 namespace brint::quorin47
 {
-// What the audio path hands the amplifier model once per host block.
+// What the audio path hands the amplifier model once per host block. The defaults are the
+// parameters' (core/ParameterTable.h); the model knows no parameters, so they stand here too.
 struct DspSettings
 {
     double referenceDbfs = -18.0; // nominal digital operating level
