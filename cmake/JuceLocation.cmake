@@ -1,17 +1,10 @@
-# Finds JUCE 8. JUCE_DIR may name any JUCE 8 source tree (an upstream checkout works too);
-# left empty, Debian's source package is fetched once into a cache folder outside the tree.
-set(JUCE_DIR "" CACHE PATH "JUCE 8 source tree; empty fetches Debian's source package into the cache")
+# Finds JUCE 8 in JUCE_DIR: any JUCE 8 source tree. The scripts fetch Debian's source package into
+# the cache and name it here (scripts/setup.sh prints its path); CMake never runs the scripts.
+set(JUCE_DIR "" CACHE PATH "JUCE 8 source tree (scripts/setup.sh fetches Debian's and prints its path)")
 
-if(NOT JUCE_DIR)
-    execute_process(
-        COMMAND bash "${PROJECT_SOURCE_DIR}/scripts/fetch-juce.sh"
-        OUTPUT_VARIABLE fetched_tree
-        RESULT_VARIABLE fetch_result
-        OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT fetch_result EQUAL 0 OR NOT EXISTS "${fetched_tree}/CMakeLists.txt")
-        message(FATAL_ERROR "Could not fetch JUCE 8; set JUCE_DIR to a JUCE 8 source tree")
-    endif()
-    set(JUCE_DIR "${fetched_tree}" CACHE PATH "JUCE 8 source tree; empty fetches Debian's source package into the cache" FORCE)
+if(NOT EXISTS "${JUCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "JUCE_DIR must name a JUCE 8 source tree: run scripts/setup.sh, which fetches "
+                        "Debian's and prints its path, or give another with -DJUCE_DIR=...")
 endif()
 
 file(STRINGS "${JUCE_DIR}/CMakeLists.txt" juce_project_line REGEX "project\\(JUCE VERSION")

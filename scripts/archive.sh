@@ -1,7 +1,7 @@
 # Sourced by the fetch scripts: other suites of the machine's own Debian archive through a private
 # apt configuration in the cache. Nothing is installed into the system; apt (or apt-helper with the
 # hash from the archive's signed index) checks every file it downloads.
-# The caller sets `cache` and `log` before sourcing.
+# The caller sources common.sh first (for `cache` and `log`).
 
 # The archive URI and keyring of the machine's own Debian entry (deb822 or one-line form).
 archive_origin() {

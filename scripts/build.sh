@@ -1,19 +1,11 @@
 #!/usr/bin/env bash
-# Sets up the machine, configures and builds. Usage: build.sh BUILD_DIR [cmake target...]
+# Sets up the machine, configures and builds the main variant. Usage: build.sh BUILD_DIR [target...]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+name=build
+source "$(dirname "$0")/common.sh"
 build="${1:?usage: build.sh BUILD_DIR [target...]}"
 shift
 
-juce_dir=$(bash "$root/scripts/setup.sh")
-
-generator=()
-[ -f "$build/CMakeCache.txt" ] || { command -v ninja >/dev/null && generator=(-G Ninja); }
-
-echo "build: configuring $build" >&2
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DJUCE_DIR="$juce_dir" \
-    -DQUORIN47_WERROR=ON -DQUORIN47_BUILD_TESTS=ON >&2
-targets=()
-for t in "$@"; do targets+=(--target "$t"); done
-echo "build: building ${*:-everything}" >&2
-cmake --build "$build" --parallel "$(nproc)" "${targets[@]}" >&2
+QUORIN47_JUCE_DIR=$(bash "$root/scripts/setup.sh")
+export QUORIN47_JUCE_DIR
+variant main "$build" "$@"

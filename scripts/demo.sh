@@ -2,7 +2,8 @@
 # Does all set-up, builds the plug-in, installs the VST3 into ~/.vst3 and the LV2 into ~/.lv2, and
 # renders the built-in material through the installed VST3 with the offline host.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+name=demo
+source "$(dirname "$0")/common.sh"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 Quorin47Channel_LV2 quorin47-render quorin47-screenshot
@@ -10,7 +11,7 @@ bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 Quorin47Channel_LV2 
 install_bundle() { # bundle name, destination folder
     local bundle
     bundle=$(find "$build/src/Quorin47Channel_artefacts" -maxdepth 3 -name "$1" -type d | head -n 1)
-    echo "demo: installing $bundle into $2" >&2
+    log "installing $bundle into $2"
     mkdir -p "$2"
     rm -rf "${2:?}/$1"
     cp -r "$bundle" "$2/$1"

@@ -3,12 +3,10 @@
 # work tree and prints the path of the unpacked, patched tree. apt checks the files against
 # the archive's signed index; only a JUCE whose major version is 8 is accepted.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${QUORIN47_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorin47}"
+name=fetch-juce
+source "$(dirname "$0")/common.sh"
 suite="${QUORIN47_JUCE_SUITE:-trixie}"
 mkdir -p "$cache"
-
-log() { echo "fetch-juce: $*" >&2; }
 # shellcheck source=archive.sh
 source "$root/scripts/archive.sh"
 

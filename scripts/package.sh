@@ -3,10 +3,10 @@
 # version the CMake project declares: the Windows installer (NSIS), the Debian package and an
 # archive for any Linux, with their SHA-256 sums. Usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+name=package
+source "$(dirname "$0")/common.sh"
 build="$(cd "${1:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && pwd)"
 windows_build="${2:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"
-log() { echo "package: $*" >&2; }
 
 version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { log "no project version in $build/CMakeCache.txt"; exit 1; }

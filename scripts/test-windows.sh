@@ -5,33 +5,26 @@
 # them, under Wine. Stops with a message when something it needs is not here.
 # Usage: test-windows.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+name=test-windows
+source "$(dirname "$0")/common.sh"
 main_build="${1:?usage: test-windows.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"
 build="${2:?usage: test-windows.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"
-fail() { echo "test-windows: $*" >&2; exit 1; }
 
 compiler=x86_64-w64-mingw32-g++-posix
-command -v "$compiler" >/dev/null || fail "$compiler is not installed"
+command -v "$compiler" >/dev/null || { log "$compiler is not installed"; exit 1; }
 major=$("$compiler" -dumpversion | cut -d. -f1 | tr -dc 0-9)
-[ "${major:-0}" -ge 12 ] || fail "$compiler is GCC $major; GCC 12 or newer is needed"
-command -v wine >/dev/null || fail "wine is not installed"
+[ "${major:-0}" -ge 12 ] || { log "$compiler is GCC $major; GCC 12 or newer is needed"; exit 1; }
+command -v wine >/dev/null || { log "wine is not installed"; exit 1; }
 
-juce_dir=$(bash "$root/scripts/windows-juce.sh")
-{ read -r sysroot; read -r libs; } < <(bash "$root/scripts/windows-deps.sh")
-[ -n "${libs:-}" ] || fail "the MinGW libraries could not be prepared"
+QUORIN47_WINDOWS_JUCE_DIR=$(bash "$root/scripts/windows-juce.sh")
+{ read -r QUORIN47_MINGW_SYSROOT; read -r QUORIN47_WINDOWS_LIBS; } < <(bash "$root/scripts/windows-deps.sh")
+[ -n "${QUORIN47_WINDOWS_LIBS:-}" ] || { log "the MinGW libraries could not be prepared"; exit 1; }
+export QUORIN47_WINDOWS_JUCE_DIR QUORIN47_MINGW_SYSROOT QUORIN47_WINDOWS_LIBS
 
-generator=()
-[ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
-echo "test-windows: cross-building the module and the host in $build" >&2
 # JUCE's build runs its VST3 helper for Windows under Wine too.
-export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}" CMAKE_BUILD_PARALLEL_LEVEL="$(nproc)"
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DJUCE_DIR="$juce_dir" \
-    -DQUORIN47_MINGW_SYSROOT="$sysroot" -DQUORIN47_WINDOWS_LIBS="$libs" -DQUORIN47_WERROR=ON \
-    -DQUORIN47_BUILD_TESTS=OFF -DQUORIN47_BUILD_BENCHMARKS=OFF >&2
-cmake --build "$build" --parallel "$(nproc)" --target Quorin47Channel_VST3 quorin47-vst3host >&2
+export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
+variant windows-module "$build" Quorin47Channel_VST3 quorin47-vst3host
 
-(cd "$main_build" && QUORIN47_WINDOWS_BUILD="$build" bash "$root/scripts/with-display.sh" \
-    ctest --output-on-failure --no-tests=error -L windows)
+QUORIN47_WINDOWS_BUILD="$build" test_variant "$main_build" -L windows
 bash "$root/scripts/validate.sh" windows "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
     "$main_build/validator/windows.log"

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Does all set-up, builds everything and runs the whole test suite.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+name=test
+source "$(dirname "$0")/common.sh"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" "$build"
-# Window tests need a display; a private Xvfb serves when there is none.
-(cd "$build" && bash "$root/scripts/with-display.sh" ctest --output-on-failure --parallel "$(nproc)" -LE windows)
+test_variant "$build" -LE windows
 bash "$root/scripts/validate.sh" linux "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
     "$build/validator/linux.log"
 bash "$root/scripts/test-windows.sh" "$build" "$build/windows-module"

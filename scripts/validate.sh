@@ -3,12 +3,13 @@
 # directly, the Windows one under Wine. The whole log goes to LOG; the summary line is printed, and
 # on failure each failing test's name with its messages. Usage: validate.sh linux|windows BUNDLE LOG
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+name=validate
+source "$(dirname "$0")/common.sh"
 platform="${1:?usage: validate.sh linux|windows BUNDLE LOG}"
 bundle="${2:?usage: validate.sh linux|windows BUNDLE LOG}"
 log_file="${3:?usage: validate.sh linux|windows BUNDLE LOG}"
 
-[ -d "$bundle" ] || { echo "validate: no bundle at $bundle" >&2; exit 1; }
+[ -d "$bundle" ] || { log "no bundle at $bundle"; exit 1; }
 validator=$(bash "$root/scripts/validator.sh" "$platform")
 mkdir -p "$(dirname "$log_file")"
 status=0

@@ -4,10 +4,9 @@
 # and prints its path. Usage: validator.sh linux|windows (Windows: validator.exe, cross-built with
 # mingw-w64, static, to run under Wine).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${QUORIN47_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorin47}"
+name=validator
+source "$(dirname "$0")/common.sh"
 platform="${1:?usage: validator.sh linux|windows}"
-log() { echo "validator: $*" >&2; }
 # shellcheck source=archive.sh
 source "$root/scripts/archive.sh"
 
@@ -44,8 +43,6 @@ fi
 
 options=(-DCMAKE_BUILD_TYPE=Release -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ADD_VSTGUI=OFF
          -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=OFF -DSMTG_RUN_VST_VALIDATOR=OFF)
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 case "$platform" in
     linux)
         build="$cache/validator-linux"
@@ -65,8 +62,7 @@ found=$(find "$build" -name "$program" -type f 2>/dev/null | head -n 1 || true)
 if [ -z "$found" ] || [ ! -f "$build/.quorin47-complete" ]; then
     log "building the $platform validator in $build"
     rm -rf "$build"
-    cmake -S "$source_dir" -B "$build" "${generator[@]}" "${options[@]}" >&2
-    cmake --build "$build" --parallel "$(nproc)" --target validator >&2
+    cmake_build "$build" -S "$source_dir" "${options[@]}" -- validator
     found=$(find "$build" -name "$program" -type f | head -n 1)
     [ -n "$found" ] || { log "the build made no $program"; exit 1; }
     touch "$build/.quorin47-complete"

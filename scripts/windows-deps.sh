@@ -5,10 +5,9 @@
 # own source packages (suite bookworm). zlib is the system's libz-mingw-w64-dev.
 # Prints two lines: the mingw-w64 sysroot and the prefix holding libpng and libjpeg.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${QUORIN47_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorin47}"
+name=windows-deps
+source "$(dirname "$0")/common.sh"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-log() { echo "windows-deps: $*" >&2; }
 # shellcheck source=archive.sh
 source "$root/scripts/archive.sh"
 
@@ -48,8 +47,6 @@ if [ ! -f "$prefix/.quorin47-complete" ]; then
     cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQUORIN47_MINGW_SYSROOT="$sysroot" -DCMAKE_BUILD_TYPE=Release
            -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=ON
            -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a")
-    generator=()
-    command -v ninja >/dev/null && generator=(-G Ninja)
 
     build_library() { # source package, cmake options...
         local package="$1"
@@ -58,9 +55,7 @@ if [ ! -f "$prefix/.quorin47-complete" ]; then
         local dsc
         dsc=$(find "$work/$package-source" -maxdepth 1 -name '*.dsc' | head -n 1)
         dpkg-source -x "$dsc" "$work/$package" >&2
-        log "building $package for MinGW"
-        cmake -S "$work/$package" -B "$work/$package-build" "${generator[@]}" "${cross[@]}" "$@" >&2
-        cmake --build "$work/$package-build" --parallel "$(nproc)" >&2
+        cmake_build "$work/$package-build" -S "$work/$package" "${cross[@]}" "$@"
         cmake --install "$work/$package-build" >&2
     }
     build_library libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \

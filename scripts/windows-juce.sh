@@ -3,9 +3,8 @@
 # build uses, fetched by fetch-juce.sh) copied once into the cache and patched with our MinGW and
 # Wine edits, which must apply cleanly. Prints the tree's path.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${QUORIN47_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorin47}"
-log() { echo "windows-juce: $*" >&2; }
+name=windows-juce
+source "$(dirname "$0")/common.sh"
 
 debian_tree=$(bash "$root/scripts/fetch-juce.sh")
 version=$(basename "$debian_tree")

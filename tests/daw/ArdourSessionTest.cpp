@@ -74,7 +74,7 @@ std::vector<std::vector<float>> readChannels (const std::vector<juce::String>& p
     for (const auto& path : paths)
     {
         juce::String error;
-        const auto audio = brint::quorin47::render::readAudioFile (juce::File (path), error);
+        const auto audio = brint::quorin47::hosting::readAudioFile (juce::File (path), error);
         EXPECT_TRUE (audio.has_value()) << error;
         if (! audio)
             return {};
@@ -89,7 +89,7 @@ void writeMono (const juce::File& file, const std::vector<float>& samples)
     juce::AudioBuffer<float> buffer (1, static_cast<int> (samples.size()));
     std::copy (samples.begin(), samples.end(), buffer.getWritePointer (0));
     juce::String error;
-    ASSERT_TRUE (brint::quorin47::render::writeWavFile (file, buffer, rate, error)) << error;
+    ASSERT_TRUE (brint::quorin47::hosting::writeWavFile (file, buffer, rate, error)) << error;
 }
 
 // Music-like material for the loud track; broadband noise for the quiet one, so that its

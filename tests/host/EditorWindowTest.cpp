@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-using brint::quorin47::render::HostedChannel;
+using brint::quorin47::hosting::HostedChannel;
 
 namespace
 {
@@ -21,7 +21,7 @@ bool haveDisplay()
 }
 
 // Before JUCE opens its display connection in main().
-const bool windowManagerAtomsAnnounced = brint::quorin47::render::announceWindowManagerAtoms();
+const bool windowManagerAtomsAnnounced = brint::quorin47::hosting::announceWindowManagerAtoms();
 
 void pumpMessages (int milliseconds)
 {

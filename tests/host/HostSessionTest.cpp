@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using brint::quorin47::render::HostedChannel;
+using brint::quorin47::hosting::HostedChannel;
 using brint::quorin47::testing::setPlain;
 namespace q = brint::quorin47;
 

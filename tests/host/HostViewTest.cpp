@@ -4,7 +4,7 @@
 
 #include <map>
 
-using brint::quorin47::render::HostedChannel;
+using brint::quorin47::hosting::HostedChannel;
 
 namespace
 {

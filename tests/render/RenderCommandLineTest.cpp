@@ -84,7 +84,7 @@ TEST_F (RenderCommandLine, RendersBuiltInMaterialAndShowsTheHostView)
             EXPECT_TRUE (run.output.contains (expected)) << expected << " missing in\n" << run.output;
 
         juce::String error;
-        const auto written = brint::quorin47::render::readAudioFile (output, error);
+        const auto written = brint::quorin47::hosting::readAudioFile (output, error);
         ASSERT_TRUE (written.has_value()) << error;
         EXPECT_EQ (written->sampleRate, 48000.0);
         EXPECT_EQ (written->samples.getNumChannels(), 2);
@@ -105,7 +105,7 @@ TEST_F (RenderCommandLine, ProcessesAUsersFile)
     EXPECT_FALSE (run.output.containsChar ('\r')) << "progress went to a pipe";
 
     juce::String error;
-    const auto written = brint::quorin47::render::readAudioFile (output, error);
+    const auto written = brint::quorin47::hosting::readAudioFile (output, error);
     ASSERT_TRUE (written.has_value()) << error;
     EXPECT_EQ (written->sampleRate, 8000.0);
     EXPECT_EQ (bytesOf (input), before);
@@ -181,7 +181,7 @@ TEST_F (RenderCommandLine, RefusesBadOutputsAndTruncatedInputsUpFront)
     // A WAV file cut short after its header was written, as by an interrupted copy.
     juce::MemoryBlock whole;
     ASSERT_TRUE (input.loadFileAsData (whole));
-    const auto counts = brint::quorin47::render::wavFrameCounts (input);
+    const auto counts = brint::quorin47::hosting::wavFrameCounts (input);
     ASSERT_TRUE (counts.has_value());
     ASSERT_EQ (counts->present, counts->promised);
     const auto cut = folder.getChildFile ("cut.wav");
@@ -235,8 +235,8 @@ TEST_F (RenderCommandLine, RendersTheBypassedPath)
     EXPECT_TRUE (run.output.contains ("latency    6 samples")) << run.output;
 
     juce::String error;
-    const auto in = brint::quorin47::render::readAudioFile (input, error);
-    const auto out = brint::quorin47::render::readAudioFile (output, error);
+    const auto in = brint::quorin47::hosting::readAudioFile (input, error);
+    const auto out = brint::quorin47::hosting::readAudioFile (output, error);
     ASSERT_TRUE (in && out) << error;
     ASSERT_EQ (in->samples.getNumSamples(), out->samples.getNumSamples());
     for (int c = 0; c < 2; ++c)
@@ -280,7 +280,7 @@ TEST_F (RenderCommandLine, Lv2AndVst3RenderAlike)
         ASSERT_EQ (run.exitCode, 0) << run.output;
         EXPECT_TRUE (run.output.contains ("latency    6 samples")) << run.output;
         juce::String error;
-        const auto written = brint::quorin47::render::readAudioFile (output, error);
+        const auto written = brint::quorin47::hosting::readAudioFile (output, error);
         ASSERT_TRUE (written.has_value()) << error;
         renders.push_back (written->samples);
     }
@@ -324,7 +324,7 @@ TEST_F (RenderCommandLine, DemoWritesRendersTableAndPlot)
     EXPECT_TRUE (demo.getChildFile ("channel-A_drive-6dB.wav").existsAsFile());
     EXPECT_EQ (demo.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 8);
     juce::String error;
-    const auto render = brint::quorin47::render::readAudioFile (demo.getChildFile ("channel-B_drive+12dB.wav"), error);
+    const auto render = brint::quorin47::hosting::readAudioFile (demo.getChildFile ("channel-B_drive+12dB.wav"), error);
     ASSERT_TRUE (render.has_value()) << error;
     EXPECT_EQ (render->samples.getNumChannels(), 2);
 

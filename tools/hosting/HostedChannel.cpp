@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace brint::quorin47::render
+namespace brint::quorin47::hosting
 {
 std::unique_ptr<HostedChannel> HostedChannel::load (const juce::File& bundle, double sampleRate, int blockSize,
                                                     juce::String& error)
@@ -233,4 +233,4 @@ std::optional<std::uint32_t> HostedChannel::dnaSeed()
         return std::nullopt;
     return static_cast<std::uint32_t> (std::strtoull (raw.c_str() + at + 9, nullptr, 10));
 }
-} // namespace brint::quorin47::render
+} // namespace brint::quorin47::hosting

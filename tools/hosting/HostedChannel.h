@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace brint::quorin47::render
+namespace brint::quorin47::hosting
 {
 // A VST3 module or an LV2 bundle loaded through JUCE's own hosting code, the way a host meets it.
 class HostedChannel
@@ -57,4 +57,4 @@ private:
     double preparedRate = 0.0;
     int preparedBlockSize = 0;
 };
-} // namespace brint::quorin47::render
+} // namespace brint::quorin47::hosting

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace brint::quorin47::render
+namespace brint::quorin47::hosting
 {
 namespace
 {
@@ -157,4 +157,4 @@ bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& sampl
     }
     return true;
 }
-} // namespace brint::quorin47::render
+} // namespace brint::quorin47::hosting

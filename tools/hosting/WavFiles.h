@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace brint::quorin47::render
+namespace brint::quorin47::hosting
 {
 struct LoadedAudio
 {
@@ -32,4 +32,4 @@ std::optional<WavFrameCounts> wavFrameCounts (const juce::File& file);
 // Writes 32-bit float WAV through a temporary file, so a failed write leaves no half file.
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate,
                    juce::String& error);
-} // namespace brint::quorin47::render
+} // namespace brint::quorin47::hosting

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace brint::quorin47::render
+namespace brint::quorin47::hosting
 {
 bool announceWindowManagerAtoms()
 {
@@ -39,4 +39,4 @@ bool announceWindowManagerAtoms()
     }();
     return announced;
 }
-} // namespace brint::quorin47::render
+} // namespace brint::quorin47::hosting

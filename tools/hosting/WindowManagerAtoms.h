@@ -1,6 +1,6 @@
 #pragma once
 
-namespace brint::quorin47::render
+namespace brint::quorin47::hosting
 {
 // A bare X server (Xvfb) runs no window manager, so the window-manager atoms that JUCE only looks
 // up (never creates) do not exist, and JUCE then sends requests naming atom 0, which Xlib's default
@@ -9,4 +9,4 @@ namespace brint::quorin47::render
 // process (a bare X server forgets its atoms when its last client leaves). Returns false without
 // a display.
 bool announceWindowManagerAtoms();
-} // namespace brint::quorin47::render
+} // namespace brint::quorin47::hosting

@@ -11,6 +11,8 @@
 
 namespace brint::quorin47::render
 {
+using namespace hosting;
+
 namespace
 {
 constexpr double drives[] = { -6.0, 0.0, 6.0, 12.0 };

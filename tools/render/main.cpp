@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
+using namespace brint::quorin47::hosting;
 using namespace brint::quorin47::render;
 
 namespace

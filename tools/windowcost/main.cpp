@@ -84,7 +84,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    brint::quorin47::render::announceWindowManagerAtoms();
+    brint::quorin47::hosting::announceWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     ChannelProcessor plugin;
     plugin.prepareToPlay (48000.0, 480);

@@ -1,0 +1,46 @@
+# Sourced by the scripts: where the checkout and the cache are, and the one way every build here is
+# configured, built and tested. The caller sets `name`, its prefix in messages, before sourcing.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cache="${QUORIN47_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorin47}"
+# Nested builds (JUCE's juceaide) take Ninja's default parallelism unless told.
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
+log() { echo "${name:-script}: $*" >&2; }
+
+# cmake_build BUILD_DIR [CONFIGURE_ARGUMENT...] [-- TARGET...]: configures (with Ninja, for a new
+# folder) and builds everything or the targets named; all output goes to standard error.
+cmake_build() {
+    local dir="$1" arguments=() targets=()
+    shift
+    while [ "$#" -gt 0 ]; do
+        if [ "$1" = "--" ]; then
+            shift
+            for target in "$@"; do targets+=(--target "$target"); done
+            break
+        fi
+        arguments+=("$1")
+        shift
+    done
+    local generator=()
+    [ -f "$dir/CMakeCache.txt" ] || ! command -v ninja >/dev/null || generator=(-G Ninja)
+    log "configuring $dir"
+    cmake -B "$dir" "${generator[@]}" "${arguments[@]}" >&2
+    log "building ${targets[*]:-everything} in $dir"
+    cmake --build "$dir" --parallel "$CMAKE_BUILD_PARALLEL_LEVEL" "${targets[@]}" >&2
+}
+
+# variant PRESET BUILD_DIR [TARGET...]: one of the project's build variants, as CMakePresets.json
+# declares them (the options of each live there, not here).
+variant() {
+    local preset="$1" dir="$2"
+    shift 2
+    cmake_build "$dir" -S "$root" --preset "$preset" -- "$@"
+}
+
+# test_variant BUILD_DIR [CTEST_ARGUMENT...]: a build's tests, with a display for the window tests.
+test_variant() {
+    local dir="$1"
+    shift
+    (cd "$dir" && bash "$root/scripts/with-display.sh" ctest --output-on-failure --no-tests=error \
+        --parallel "$(nproc)" "$@")
+}
