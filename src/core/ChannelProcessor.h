@@ -15,7 +15,10 @@
 
 namespace brint::quorin47
 {
-// One console channel: the object the host talks to through the VST3 wrapper.
+// One console channel: the object the host talks to through the VST3 wrapper. Its members live in
+// files named after it: ChannelProcessor.cpp (parameters, buses, editor), ChannelProcessorAudio.cpp
+// (the audio path), ChannelProcessorConsole.cpp (console identity) and ChannelProcessorState.cpp
+// (saved state).
 class ChannelProcessor final : public juce::AudioProcessor
 {
 public:
