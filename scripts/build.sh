@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, configures and builds the main variant. Usage: build.sh BUILD_DIR [target...]
 set -euo pipefail
-name=build
+script=build
 source "$(dirname "$0")/common.sh"
 build="${1:?usage: build.sh BUILD_DIR [target...]}"
 shift

@@ -1,11 +1,11 @@
 # Sourced by the scripts: where the checkout and the cache are, and the one way every build here is
-# configured, built and tested. The caller sets `name`, its prefix in messages, before sourcing.
+# configured, built and tested. The caller sets `script`, its prefix in messages, before sourcing.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cache="${QUORIN47_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorin47}"
 # Nested builds (JUCE's juceaide) take Ninja's default parallelism unless told.
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
-log() { echo "${name:-script}: $*" >&2; }
+log() { echo "${script:-quorin47}: $*" >&2; }
 
 # cmake_build BUILD_DIR [CONFIGURE_ARGUMENT...] [-- TARGET...]: configures (with Ninja, for a new
 # folder) and builds everything or the targets named; all output goes to standard error.

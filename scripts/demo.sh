@@ -2,7 +2,7 @@
 # Does all set-up, builds the plug-in, installs the VST3 into ~/.vst3 and the LV2 into ~/.lv2, and
 # renders the built-in material through the installed VST3 with the offline host.
 set -euo pipefail
-name=demo
+script=demo
 source "$(dirname "$0")/common.sh"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 

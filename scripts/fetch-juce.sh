@@ -3,7 +3,7 @@
 # work tree and prints the path of the unpacked, patched tree. apt checks the files against
 # the archive's signed index; only a JUCE whose major version is 8 is accepted.
 set -euo pipefail
-name=fetch-juce
+script=fetch-juce
 source "$(dirname "$0")/common.sh"
 suite="${QUORIN47_JUCE_SUITE:-trixie}"
 mkdir -p "$cache"

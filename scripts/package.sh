@@ -3,7 +3,7 @@
 # version the CMake project declares: the Windows installer (NSIS), the Debian package and an
 # archive for any Linux, with their SHA-256 sums. Usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
-name=package
+script=package
 source "$(dirname "$0")/common.sh"
 build="$(cd "${1:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && pwd)"
 windows_build="${2:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"

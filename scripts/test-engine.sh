@@ -3,7 +3,7 @@
 # and built with ThreadSanitizer and with AddressSanitizer + UndefinedBehaviorSanitizer.
 # Usage: test-engine.sh BUILD_ROOT
 set -euo pipefail
-name=test-engine
+script=test-engine
 source "$(dirname "$0")/common.sh"
 out="${1:?usage: test-engine.sh BUILD_ROOT}"
 

@@ -4,7 +4,7 @@
 # package unpacked into a temporary root, the archive unpacked into a temporary home.
 # Usage: test-release.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
-name=test-release
+script=test-release
 source "$(dirname "$0")/common.sh"
 build="$(cd "${1:?usage: test-release.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && pwd)"
 windows_build="$(cd "${2:?usage: test-release.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && pwd)"

@@ -5,7 +5,7 @@
 # them, under Wine. Stops with a message when something it needs is not here.
 # Usage: test-windows.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
-name=test-windows
+script=test-windows
 source "$(dirname "$0")/common.sh"
 main_build="${1:?usage: test-windows.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"
 build="${2:?usage: test-windows.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"

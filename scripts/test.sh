@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Does all set-up, builds everything and runs the whole test suite.
 set -euo pipefail
-name=test
+script=test
 source "$(dirname "$0")/common.sh"
 build="${QUORIN47_BUILD_DIR:-$root/build}"
 

@@ -3,7 +3,7 @@
 # directly, the Windows one under Wine. The whole log goes to LOG; the summary line is printed, and
 # on failure each failing test's name with its messages. Usage: validate.sh linux|windows BUNDLE LOG
 set -euo pipefail
-name=validate
+script=validate
 source "$(dirname "$0")/common.sh"
 platform="${1:?usage: validate.sh linux|windows BUNDLE LOG}"
 bundle="${2:?usage: validate.sh linux|windows BUNDLE LOG}"

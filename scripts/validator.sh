@@ -4,7 +4,7 @@
 # and prints its path. Usage: validator.sh linux|windows (Windows: validator.exe, cross-built with
 # mingw-w64, static, to run under Wine).
 set -euo pipefail
-name=validator
+script=validator
 source "$(dirname "$0")/common.sh"
 platform="${1:?usage: validator.sh linux|windows}"
 # shellcheck source=archive.sh

@@ -5,7 +5,7 @@
 # own source packages (suite bookworm). zlib is the system's libz-mingw-w64-dev.
 # Prints two lines: the mingw-w64 sysroot and the prefix holding libpng and libjpeg.
 set -euo pipefail
-name=windows-deps
+script=windows-deps
 source "$(dirname "$0")/common.sh"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 # shellcheck source=archive.sh

@@ -3,7 +3,7 @@
 # build uses, fetched by fetch-juce.sh) copied once into the cache and patched with our MinGW and
 # Wine edits, which must apply cleanly. Prints the tree's path.
 set -euo pipefail
-name=windows-juce
+script=windows-juce
 source "$(dirname "$0")/common.sh"
 
 debian_tree=$(bash "$root/scripts/fetch-juce.sh")
