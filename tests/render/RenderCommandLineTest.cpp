@@ -1,4 +1,5 @@
 #include "WavFiles.h"
+#include "support/ChildRun.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -7,25 +8,14 @@
 #include <cstdlib>
 #include <unistd.h>
 
+using brint::quorin47::testing::Run;
+
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
 Run runTool (juce::StringArray arguments)
 {
     arguments.insert (0, QUORIN47_RENDER_TOOL);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = static_cast<int> (process.getExitCode());
-    return run;
+    return brint::quorin47::testing::runProgram (arguments, 60000);
 }
 
 juce::MemoryBlock bytesOf (const juce::File& file)

@@ -28,7 +28,7 @@ std::vector<double> readDoubles (const juce::File& file)
 // needs nothing but the system's own DLLs.
 TEST_F (WindowsModule, ExportsAndImportsFromTheFile)
 {
-    const auto dump = run ({ "x86_64-w64-mingw32-objdump", "-p", windowsModuleBinary().getFullPathName() });
+    const auto dump = runProgram ({ "x86_64-w64-mingw32-objdump", "-p", windowsModuleBinary().getFullPathName() });
     ASSERT_EQ (dump.exitCode, 0) << dump.output;
     EXPECT_TRUE (dump.output.contains ("file format pei-x86-64"));
 
@@ -165,7 +165,7 @@ TEST_F (WindowsModule, SoundsLikeTheLinuxModule)
                                    stateFile.getFullPathName(), "--input", inputFile.getFullPathName(), "--output",
                                    linuxOut.getFullPathName() };
             linuxArguments.addArray (common);
-            const auto onLinux = run (linuxArguments);
+            const auto onLinux = runProgram (linuxArguments);
             ASSERT_EQ (onLinux.exitCode, 0) << onLinux.output;
             EXPECT_TRUE (onLinux.output.contains ("latency " + juce::String (c.latency))) << onLinux.output;
 

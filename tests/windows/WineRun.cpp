@@ -30,18 +30,6 @@ juce::String winePath (const juce::File& file)
     return "Z:" + file.getFullPathName().replaceCharacter ('/', '\\');
 }
 
-Run run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    Run result;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (180000);
-    result.exitCode = static_cast<int> (process.getExitCode());
-    return result;
-}
-
 Run underWine (juce::StringArray arguments, const juce::StringArray& environment)
 {
     // A host that hangs (a window that never closes, say) is ended, so the test fails instead.
@@ -49,7 +37,7 @@ Run underWine (juce::StringArray arguments, const juce::StringArray& environment
     command.addArray (environment);
     command.addArray ({ "timeout", "--kill-after=5", "120", "wine", windowsHost().getFullPathName() });
     command.addArray (arguments);
-    auto result = run (command);
+    auto result = runProgram (command);
     if (result.exitCode == 124 || result.exitCode == 137)
         result.output << "\n(the host did not end within 120 seconds and was stopped)\n";
     return result;

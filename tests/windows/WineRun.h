@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ChildRun.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -16,13 +18,6 @@ juce::File windowsHost();
 // Wine sees the Linux file system as drive Z:.
 juce::String winePath (const juce::File& file);
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run run (const juce::StringArray& command);
 // Our Windows VST3 host under Wine with these arguments; extra environment for Wine (such as its
 // debug channels) as NAME=value pairs.
 Run underWine (juce::StringArray arguments, const juce::StringArray& environment = {});

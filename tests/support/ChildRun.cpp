@@ -1,0 +1,16 @@
+#include "support/ChildRun.h"
+
+namespace brint::quorin47::testing
+{
+Run runProgram (const juce::StringArray& command, int timeoutMs)
+{
+    juce::ChildProcess process;
+    Run result;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (timeoutMs);
+    result.exitCode = static_cast<int> (process.getExitCode());
+    return result;
+}
+} // namespace brint::quorin47::testing
