@@ -68,10 +68,10 @@ void tanhReference (benchmark::State& state)
 void runModel (benchmark::State& state, double peak, double driveDb, bool crossfadeEveryBlock, bool wide = true)
 {
     AmplifierBModel model;
-    model.allowWideLanes (wide);
-    if (wide && ! model.usesWideLanes())
+    model.allowAvx2 (wide);
+    if (wide && ! model.usesAvx2())
     {
-        state.SkipWithError ("this processor has no wide lanes");
+        state.SkipWithError ("this processor has no AVX2");
         return;
     }
     model.prepare (rate, { -18.0, driveDb, 0.35, 1 });

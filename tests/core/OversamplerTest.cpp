@@ -20,9 +20,9 @@ class OversamplerPair
 {
 public:
     OversamplerPair (int channels, std::size_t exponent, int maximumBlock, bool maximumQuality = true,
-                     bool wideLanes = true)
+                     bool avx2Lanes = true)
     {
-        ours.allowWideLanes (wideLanes);
+        ours.allowAvx2 (avx2Lanes);
         prepare (channels, exponent, maximumBlock, maximumQuality);
     }
 

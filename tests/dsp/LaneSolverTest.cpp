@@ -1,7 +1,7 @@
 // The solver's lanes, two and four wide and in plain C++, against the scalar solver: the same bits.
 #include "ModelFixtures.h"
-#include "dsp/model/PairSolver.h"
 #include "dsp/lanes/PortableLanes.h"
+#include "dsp/model/BaselineSolver.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +51,15 @@ void expectLanesMatchScalar (const CoefficientBank& bank, const char* form, Solv
     }
 }
 
-void expectPairSolverMatchesScalar (const CoefficientBank& bank, bool wide)
+void expectBaselineSolverMatchesScalar (const CoefficientBank& bank, bool wide)
 {
-    const PairSolver solver (bank.stages[0].driver, bank.stages[1].driver);
+    const BaselineSolver solver (bank.stages[0].driver, bank.stages[1].driver);
     expectLanesMatchScalar (bank, wide ? "wide" : "pairs",
                             [&] (const double (*in)[2], double (*out)[2], int count)
                             {
-                                PairLanes values[64];
+                                BaselineLanes values[64];
                                 for (int i = 0; i < count; ++i)
-                                    values[i] = PairLanes::pair (in[i][0], in[i][1]);
+                                    values[i] = BaselineLanes::pair (in[i][0], in[i][1]);
                                 solver.solveRun (values, count, wide);
                                 for (int i = 0; i < count; ++i)
                                     out[i][0] = values[i].left(), out[i][1] = values[i].right();
@@ -83,18 +83,18 @@ void expectPortableLanesMatchScalar (const CoefficientBank& bank)
 
 TEST (LaneSolver, EveryLaneGivesTheScalarSolversBits)
 {
-    const bool wideHere = AmplifierBModel().usesWideLanes();
+    const bool wideHere = AmplifierBModel().usesAvx2();
     if (! wideHere)
-        std::printf ("this processor has no wide lanes: only the two-lane form is checked\n");
+        std::printf ("this processor has no AVX2: only the baseline form is checked\n");
     for (const std::uint32_t seed : { 1u, 77u, 4000000000u })
         for (const double fraction : { 0.0, 0.35, 1.0 })
         {
             SCOPED_TRACE (::testing::Message() << "seed " << seed << " fraction " << fraction);
             const auto bank = CoefficientBank::build (seed, fraction, 192000.0);
             expectPortableLanesMatchScalar (bank);
-            expectPairSolverMatchesScalar (bank, false);
+            expectBaselineSolverMatchesScalar (bank, false);
             if (wideHere)
-                expectPairSolverMatchesScalar (bank, true);
+                expectBaselineSolverMatchesScalar (bank, true);
         }
 }
 
@@ -102,8 +102,8 @@ TEST (LaneSolver, ModelSoundsTheSameAtEitherWidth)
 {
     // Through ramps and a crossfade, in uneven blocks.
     AmplifierBModel wide, narrow;
-    narrow.allowWideLanes (false);
-    EXPECT_FALSE (narrow.usesWideLanes());
+    narrow.allowAvx2 (false);
+    EXPECT_FALSE (narrow.usesAvx2());
     const auto start = brint::quorin47::testing::settingsWith (-18.0, 6.0, 0.5, 3);
     wide.prepare (96000.0, start);
     narrow.prepare (96000.0, start);

@@ -123,7 +123,7 @@ struct KernelCase
     const char* name;
     std::vector<std::pair<int, int>> sections; // up and down sections per stage, host rate first
     int channels;
-    bool wideLanes;
+    bool avx2Lanes;
 };
 
 template <typename Sample>
@@ -134,7 +134,7 @@ void runAgainstScalarForm (const KernelCase& c)
     const auto design = randomDesign<Sample> (c.sections, Sample (3), random);
     constexpr int maximumBlock = 512;
     PolyphaseOversampler<Sample> ours;
-    ours.allowWideLanes (c.wideLanes);
+    ours.allowAvx2 (c.avx2Lanes);
     ASSERT_TRUE (ours.prepare (design, c.channels, maximumBlock));
     EXPECT_EQ (ours.getOversamplingFactor(), size_t{ 1 } << c.sections.size());
     EXPECT_EQ (ours.getLatencyInSamples(), Sample (3)); // already whole: no padding
@@ -199,8 +199,8 @@ const KernelCase kernelCases[] = {
     { "2x stereo", { { 5, 4 } }, 2, true },
     { "2x mono", { { 6, 6 } }, 1, true },
     { "4x stereo", { { 8, 7 }, { 4, 3 } }, 2, true },
-    { "4x mono, narrow lanes", { { 3, 3 }, { 2, 2 } }, 1, false },
-    { "4x stereo, narrow lanes", { { 7, 6 }, { 5, 4 } }, 2, false },
+    { "4x mono, baseline lanes", { { 3, 3 }, { 2, 2 } }, 1, false },
+    { "4x stereo, baseline lanes", { { 7, 6 }, { 5, 4 } }, 2, false },
     { "2x stereo, most sections", { { 16, 16 } }, 2, true },
     { "8x stereo, stage by stage", { { 6, 5 }, { 3, 3 }, { 2, 2 } }, 2, true },
 };
@@ -225,7 +225,7 @@ TEST (OversamplerKernels, FractionalDelayPadsToAWholeSample)
 {
     for (const bool wide : { true, false })
     {
-        SCOPED_TRACE (wide ? "wide lanes" : "narrow lanes");
+        SCOPED_TRACE (wide ? "AVX2 lanes" : "baseline lanes");
         std::mt19937 random (11);
         const auto whole = randomDesign<double> ({ { 6, 5 }, { 3, 3 } }, 3.0, random);
         auto padded = whole;
@@ -236,7 +236,7 @@ TEST (OversamplerKernels, FractionalDelayPadsToAWholeSample)
         const auto levelAndPhase = [wide, w] (const OversamplerDesign<double>& design, double& latency)
         {
             PolyphaseOversampler<double> oversampler;
-            oversampler.allowWideLanes (wide);
+            oversampler.allowAvx2 (wide);
             EXPECT_TRUE (oversampler.prepare (design, 2, 256));
             latency = oversampler.getLatencyInSamples();
             double in = 0, quadrature = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Four double lanes in an AVX2 register, for the lane solver. Include only from files built with
-// AVX2 and chosen at run time (wideLanesAvailable()): everything here has internal linkage, so no
+// AVX2 and chosen at run time (avx2Available()): everything here has internal linkage, so no
 // copy of it can stand in for code the baseline processor runs.
 #include "dsp/lanes/ExponentialTable.h"
 

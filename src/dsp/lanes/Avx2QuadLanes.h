@@ -1,7 +1,7 @@
 #pragma once
 
 // Four double lanes of QuadLanes (QuadLanes.h) in one AVX2 register. Include only from files built
-// with AVX2 and chosen at run time (wideLanesAvailable()): everything here has internal linkage,
+// with AVX2 and chosen at run time (avx2Available()): everything here has internal linkage,
 // so no copy of it can stand in for code the baseline processor runs.
 #include <immintrin.h>
 

@@ -7,15 +7,15 @@
 
 namespace brint::quorin47
 {
-bool wideLanesAvailable()
+bool avx2Available()
 {
 #if defined(_MSC_VER) && ! defined(__clang__)
     int registers[4] = {};
     __cpuid (registers, 1);
-    const bool systemSavesWideRegisters =
+    const bool systemSavesAvxRegisters =
         (registers[2] & (1 << 27)) != 0 && (registers[2] & (1 << 28)) != 0 && (_xgetbv (0) & 0x6) == 0x6;
     __cpuidex (registers, 7, 0);
-    return systemSavesWideRegisters && (registers[1] & (1 << 5)) != 0;
+    return systemSavesAvxRegisters && (registers[1] & (1 << 5)) != 0;
 #else
     // GCC's and Clang's check includes the system's saving of the wide registers. The explicit
     // init makes it safe even from a static object's constructor in another module.

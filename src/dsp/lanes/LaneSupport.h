@@ -4,5 +4,5 @@
 namespace brint::quorin47
 {
 // True when this build has the AVX2 code paths and this processor and system can run them.
-bool wideLanesAvailable();
+bool avx2Available();
 } // namespace brint::quorin47

@@ -1,10 +1,10 @@
 #include "dsp/model/AmplifierBModel.h"
 
+#include "dsp/model/BaselineSolver.h"
 #include "dsp/model/LaneSolver.h"
-#include "dsp/model/PairSolver.h"
 #include "dsp/model/RunFilters.h"
-#if QUORIN47_WIDE_LANES
-#include "dsp/model/WideSolver.h"
+#if QUORIN47_AVX2_LANES
+#include "dsp/model/Avx2Solver.h"
 #endif
 
 #include <algorithm>
@@ -44,10 +44,11 @@ auto limitedInput (Sample* const* channels, int index)
     {
         // Both channels at once and without branches: the same clamp and the same 0 for a
         // value that is not finite.
-        const PairLanes x =
-            PairLanes::pair (static_cast<double> (channels[0][index]), static_cast<double> (channels[1][index]));
-        const PairLanes finite = PairLanes::equal (x - x, PairLanes::zero());
-        return PairLanes::both (finite, clampLanes (x, PairLanes::all (-inputLimit), PairLanes::all (inputLimit)));
+        const BaselineLanes x =
+            BaselineLanes::pair (static_cast<double> (channels[0][index]), static_cast<double> (channels[1][index]));
+        const BaselineLanes finite = BaselineLanes::equal (x - x, BaselineLanes::zero());
+        return BaselineLanes::both (finite,
+                                    clampLanes (x, BaselineLanes::all (-inputLimit), BaselineLanes::all (inputLimit)));
     }
 }
 
@@ -58,7 +59,7 @@ void storeOutput (Sample* const* channels, int index, double y)
 }
 
 template <typename Sample>
-void storeOutput (Sample* const* channels, int index, PairLanes y)
+void storeOutput (Sample* const* channels, int index, BaselineLanes y)
 {
     if constexpr (std::is_same_v<Sample, float>)
     {
@@ -91,7 +92,7 @@ Value scaled (Value x, double factor)
 template <int Channels>
 struct RunValues
 {
-    using Value = std::conditional_t<Channels == 2, PairLanes, double>;
+    using Value = std::conditional_t<Channels == 2, BaselineLanes, double>;
     Value values[AmplifierBModel::runLength]{};
 };
 
@@ -101,10 +102,10 @@ bool isSilent (const RunValues<Channels>& run, int length)
 {
     if constexpr (Channels == 2)
     {
-        PairLanes zero = PairLanes::allBits();
+        BaselineLanes zero = BaselineLanes::allBits();
         for (int i = 0; i < length; ++i)
-            zero = PairLanes::both (zero, PairLanes::equal (run.values[i], PairLanes::zero()));
-        return PairLanes::bits (zero) == PairLanes::everyLane;
+            zero = BaselineLanes::both (zero, BaselineLanes::equal (run.values[i], BaselineLanes::zero()));
+        return BaselineLanes::bits (zero) == BaselineLanes::everyLane;
     }
     else
     {
@@ -117,15 +118,15 @@ bool isSilent (const RunValues<Channels>& run, int length)
 
 AmplifierBModel::AmplifierBModel()
 {
-    allowWideLanes (true);
+    allowAvx2 (true);
 }
 
-void AmplifierBModel::allowWideLanes (bool allowed)
+void AmplifierBModel::allowAvx2 (bool allowed)
 {
-#if QUORIN47_WIDE_LANES
-    wideLanes = allowed && wideLanesAvailable();
+#if QUORIN47_AVX2_LANES
+    avx2Lanes = allowed && avx2Available();
 #else
-    wideLanes = allowed && false;
+    avx2Lanes = allowed && false;
 #endif
 }
 
@@ -353,7 +354,7 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
         {
             auto& value = run.values[i];
             if constexpr (Channels == 2)
-                value = PairLanes::pair (silent (0, value.left()), silent (1, value.right()));
+                value = BaselineLanes::pair (silent (0, value.left()), silent (1, value.right()));
             else
                 value = silent (0, value);
         }
@@ -362,16 +363,16 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
     if constexpr (Channels == 2)
     {
         // The two channels side by side.
-        PairSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, wideLanes);
+        BaselineSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, avx2Lanes);
     }
     else
     {
         // One channel's successive samples side by side; an odd last one goes beside itself.
-        PairLanes pairs[runLength / 2];
+        BaselineLanes pairs[runLength / 2];
         const int count = (length + 1) / 2;
         for (int j = 0; j < count; ++j)
-            pairs[j] = PairLanes::pair (run.values[2 * j], run.values[std::min (2 * j + 1, length - 1)]);
-        PairSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, wideLanes);
+            pairs[j] = BaselineLanes::pair (run.values[2 * j], run.values[std::min (2 * j + 1, length - 1)]);
+        BaselineSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, avx2Lanes);
         for (int j = 0; j < count; ++j)
         {
             run.values[2 * j] = pairs[j].left();

@@ -49,8 +49,8 @@ public:
 
     // Solves run four lanes wide where the processor allows (the default); both widths
     // give the same bits. Turning it off lets tests and benchmarks compare the two.
-    void allowWideLanes (bool allowed);
-    bool usesWideLanes() const { return wideLanes; }
+    void allowAvx2 (bool allowed);
+    bool usesAvx2() const { return avx2Lanes; }
 
 private:
     template <typename Sample>
@@ -82,6 +82,6 @@ private:
     DspSettings settings;
     double sampleRate = 48000.0;
     bool prepared = false;
-    bool wideLanes = false;
+    bool avx2Lanes = false;
 };
 } // namespace brint::quorin47

@@ -10,7 +10,7 @@
 // L::select (mask, whenSet, otherwise), L::minimum, L::absolute, L::withSignOf, L::bits (mask)
 // with L::everyLane, and L::growthAndDecay as growthAndDecay() in ScalarExponential.h.
 //
-// Only templates live here: the wide lanes instantiate them in code built for another
+// Only templates live here: the AVX2 lanes instantiate them in code built for another
 // instruction set, which must not share a single function with the rest of the program.
 #include "dsp/model/DriverSolver.h"
 

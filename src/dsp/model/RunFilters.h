@@ -3,7 +3,7 @@
 // A bank's input low-pass and DC blocker for the model's shaped channels, taken out of the bank
 // for one run of samples so that their memories stay in registers, and put back after it.
 // Stereo steps both channels together in the two lanes; mono steps its one channel.
-#include "dsp/lanes/PairLanes.h"
+#include "dsp/lanes/BaselineLanes.h"
 #include "dsp/model/CoefficientBank.h"
 
 #include <bit>
@@ -45,13 +45,13 @@ public:
     explicit RunFilters (const CoefficientBank& bank)
     {
         const auto lanes = [&bank] (const OnePoleFilter CurrentDriverStage::*filter, double OnePoleFilter::*field)
-        { return PairLanes::pair (bank.stages[0].*filter.*field, bank.stages[1].*filter.*field); };
+        { return BaselineLanes::pair (bank.stages[0].*filter.*field, bank.stages[1].*filter.*field); };
         const auto outputsHighPass = [&bank] (const OnePoleFilter CurrentDriverStage::*filter)
         {
             const auto mask = [] (bool set)
             { return std::bit_cast<double> (set ? ~std::uint64_t{ 0 } : std::uint64_t{ 0 }); };
-            return PairLanes::pair (mask ((bank.stages[0].*filter).highPassOutput),
-                                    mask ((bank.stages[1].*filter).highPassOutput));
+            return BaselineLanes::pair (mask ((bank.stages[0].*filter).highPassOutput),
+                                        mask ((bank.stages[1].*filter).highPassOutput));
         };
         constexpr auto lowPassFilter = &CurrentDriverStage::inputLowPass;
         constexpr auto dcFilter = &CurrentDriverStage::outputDcBlock;
@@ -75,21 +75,21 @@ public:
         }
     }
 
-    PairLanes lowPass (PairLanes x) { return low.step (x); }
-    PairLanes blockDc (PairLanes w) { return dc.step (w); }
+    BaselineLanes lowPass (BaselineLanes x) { return low.step (x); }
+    BaselineLanes blockDc (BaselineLanes w) { return dc.step (w); }
 
 private:
     // OnePoleFilter::step in both lanes.
     struct Filter
     {
-        PairLanes gain, feedback, lastInput, lastOutput;
-        PairLanes highPassOutput; // all bits set in a lane that outputs the high-pass
-        PairLanes step (PairLanes x)
+        BaselineLanes gain, feedback, lastInput, lastOutput;
+        BaselineLanes highPassOutput; // all bits set in a lane that outputs the high-pass
+        BaselineLanes step (BaselineLanes x)
         {
-            const PairLanes out = gain * (x + lastInput) + feedback * lastOutput;
+            const BaselineLanes out = gain * (x + lastInput) + feedback * lastOutput;
             lastInput = x;
             lastOutput = out;
-            return PairLanes::select (highPassOutput, x - out, out);
+            return BaselineLanes::select (highPassOutput, x - out, out);
         }
     };
     Filter low{}, dc{};

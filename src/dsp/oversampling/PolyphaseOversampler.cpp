@@ -1,9 +1,9 @@
 #include "dsp/oversampling/PolyphaseOversampler.h"
 
 #include "dsp/lanes/QuadLanes.h"
-#if QUORIN47_WIDE_LANES
+#if QUORIN47_AVX2_LANES
 #include "dsp/lanes/LaneSupport.h"
-#include "dsp/oversampling/WideHalfBand.h"
+#include "dsp/oversampling/Avx2HalfBand.h"
 #endif
 
 #include <algorithm>
@@ -32,10 +32,10 @@ bool nearlyEqual (Sample a, Sample b)
 template <typename Sample>
 HalfBandEntryPoints<Sample> fastestEntryPoints (bool wideAllowed)
 {
-#if QUORIN47_WIDE_LANES
+#if QUORIN47_AVX2_LANES
     if constexpr (std::is_same_v<Sample, double>)
-        if (wideAllowed && wideLanesAvailable())
-            return wideHalfBandEntryPoints();
+        if (wideAllowed && avx2Available())
+            return avx2HalfBandEntryPoints();
 #else
     static_cast<void> (wideAllowed);
 #endif
@@ -78,7 +78,7 @@ bool PolyphaseOversampler<Sample>::prepare (const OversamplerDesign<Sample>& des
     const auto laneChannels = static_cast<std::size_t> (2 * pairs);
     stageLatency = design.stageLatency;
     const bool fractional = prepareFractionalDelay();
-    const auto kernels = fastestEntryPoints<Sample> (wideLanesAllowed);
+    const auto kernels = fastestEntryPoints<Sample> (avx2Allowed);
     const auto sections = [] (const std::vector<Sample>& coefficients)
     { return static_cast<int> (coefficients.size()); };
 

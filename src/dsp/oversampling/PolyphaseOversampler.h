@@ -30,7 +30,7 @@ public:
     void reset();
     // Double precision runs four lanes in one AVX2 register where the processor has it (the
     // default); both forms give the same bits. Takes effect at the next prepare().
-    void allowWideLanes (bool allowed) { wideLanesAllowed = allowed; }
+    void allowAvx2 (bool allowed) { avx2Allowed = allowed; }
 
     bool isPrepared() const { return prepared; }
     int getNumChannels() const { return channels; }
@@ -69,7 +69,7 @@ private:
     std::vector<Sample*> oversampledChannels;
     std::vector<ThiranMemory<Sample>> thiran; // per channel pair
     Sample stageLatency = 0, fractionalDelay = 0;
-    bool prepared = false, wideLanesAllowed = true;
+    bool prepared = false, avx2Allowed = true;
     int channels = 0, pairs = 0, blockLimit = 0;
 };
 } // namespace brint::quorin47

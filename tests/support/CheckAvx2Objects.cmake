@@ -1,9 +1,9 @@
-# The AVX2 objects (Wide*.cpp) must define no weak (COMDAT) function: the linker could pick such a
-# copy for the whole program, and a processor without AVX2 would then fault outside the wide code.
+# The AVX2 objects (Avx2*.cpp) must define no weak (COMDAT) function: the linker could pick such a
+# copy for the whole program, and a processor without AVX2 would then fault outside the AVX2 code.
 # Each must also define its entry point.
-# Usage: cmake -DNM=nm -DOBJECTS=a.o|b.o|... -P CheckWideLanesObject.cmake
+# Usage: cmake -DNM=nm -DOBJECTS=a.o|b.o|... -P CheckAvx2Objects.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
-set(entries "WideSolver=solvePairsWide" "WideHalfBand=wideHalfBandEntryPoints")
+set(entries "Avx2Solver=solvePairsAvx2" "Avx2HalfBand=avx2HalfBandEntryPoints")
 foreach(pair IN LISTS entries)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 name)

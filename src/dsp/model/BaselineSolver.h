@@ -3,22 +3,22 @@
 // The driver solver for runs of samples two lanes at a time, each lane with its own stage's
 // constants: the two channels of a stereo pair, or one channel's successive samples. Every lane
 // gives the very bits the scalar solveDriver() gives.
-#include "dsp/lanes/PairLanes.h"
+#include "dsp/lanes/BaselineLanes.h"
 #include "dsp/model/DriverSolver.h"
 #include "dsp/model/LaneSolver.h"
 
 namespace brint::quorin47
 {
-class PairSolver
+class BaselineSolver
 {
 public:
-    PairSolver (const DriverConstants& left, const DriverConstants& right);
+    BaselineSolver (const DriverConstants& left, const DriverConstants& right);
 
     // Solves count pairs in place; wide takes two pairs a step in four lanes, where the
-    // processor has them (see wideLanesAvailable()).
-    void solveRun (PairLanes* values, int count, bool wide) const;
+    // processor has them (see avx2Available()).
+    void solveRun (BaselineLanes* values, int count, bool wide) const;
 
 private:
-    LaneDriver<PairLanes> driver;
+    LaneDriver<BaselineLanes> driver;
 };
 } // namespace brint::quorin47

@@ -1,24 +1,24 @@
-#include "dsp/model/PairSolver.h"
+#include "dsp/model/BaselineSolver.h"
 
 #include "dsp/lanes/DoubledLanes.h"
 
-#if QUORIN47_WIDE_LANES
-#include "dsp/model/WideSolver.h"
+#if QUORIN47_AVX2_LANES
+#include "dsp/model/Avx2Solver.h"
 #endif
 
 namespace brint::quorin47
 {
-PairSolver::PairSolver (const DriverConstants& left, const DriverConstants& right)
-    : driver (pairedDriver<PairLanes> (left, right))
+BaselineSolver::BaselineSolver (const DriverConstants& left, const DriverConstants& right)
+    : driver (pairedDriver<BaselineLanes> (left, right))
 {
 }
 
-void PairSolver::solveRun (PairLanes* values, int count, bool wide) const
+void BaselineSolver::solveRun (BaselineLanes* values, int count, bool wide) const
 {
-#if QUORIN47_WIDE_LANES
+#if QUORIN47_AVX2_LANES
     if (wide)
     {
-        solvePairsWide (driver, values, count);
+        solvePairsAvx2 (driver, values, count);
         return;
     }
 #else
@@ -26,13 +26,14 @@ void PairSolver::solveRun (PairLanes* values, int count, bool wide) const
 #endif
     // Four pairs a step in four registers, then two in two: independent chains of work for the
     // processor to overlap, as the wide form takes them.
-    const auto doubled = convertedDriver<DoubledLanes<PairLanes>> (driver,
-                                                                   [] (PairLanes lanes) {
-                                                                       return DoubledLanes<PairLanes>{ lanes, lanes };
-                                                                   });
-    using Four = DoubledLanes<DoubledLanes<PairLanes>>;
+    const auto doubled =
+        convertedDriver<DoubledLanes<BaselineLanes>> (driver,
+                                                      [] (BaselineLanes lanes) {
+                                                          return DoubledLanes<BaselineLanes>{ lanes, lanes };
+                                                      });
+    using Four = DoubledLanes<DoubledLanes<BaselineLanes>>;
     const auto four = convertedDriver<Four> (doubled,
-                                             [] (DoubledLanes<PairLanes> lanes) {
+                                             [] (DoubledLanes<BaselineLanes> lanes) {
                                                  return Four{ lanes, lanes };
                                              });
     int i = 0;
@@ -46,7 +47,7 @@ void PairSolver::solveRun (PairLanes* values, int count, bool wide) const
     }
     for (; i + 1 < count; i += 2)
     {
-        const auto solved = solveLanes (DoubledLanes<PairLanes>{ values[i], values[i + 1] }, doubled);
+        const auto solved = solveLanes (DoubledLanes<BaselineLanes>{ values[i], values[i + 1] }, doubled);
         values[i] = solved.low;
         values[i + 1] = solved.high;
     }

@@ -8,6 +8,6 @@
 namespace brint::quorin47
 {
 // Solves count stereo samples in place with a stage pair's constants, each lane bit for bit as
-// solveLanes<Sse2Lanes> would. Call only when wideLanesAvailable().
-void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count);
+// solveLanes<Sse2Lanes> would. Call only when avx2Available().
+void solvePairsAvx2 (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count);
 } // namespace brint::quorin47

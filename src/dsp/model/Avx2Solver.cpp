@@ -1,7 +1,7 @@
 // Built with AVX2 enabled. Nothing here may be shared with code built for the baseline
 // processor: everything but the entry point has internal linkage, and nothing calls an inline
 // function of another file (which the linker could otherwise take from here).
-#include "dsp/model/WideSolver.h"
+#include "dsp/model/Avx2Solver.h"
 #include "dsp/lanes/Avx2Lanes.h"
 #include "dsp/lanes/DoubledLanes.h"
 
@@ -31,7 +31,7 @@ void storeTwo (Sse2Lanes* pairs, Avx2Lanes lanes)
 }
 } // namespace
 
-void solvePairsWide (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count)
+void solvePairsAvx2 (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count)
 {
     const auto driver = convertedDriver<Avx2Lanes> (pairs, twice);
     const auto chains = convertedDriver<FourChains> (driver,
