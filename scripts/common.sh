@@ -7,6 +7,12 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 log() { echo "${script:-quorin47}: $*" >&2; }
 
+# The version the CMake project declares, as a configured build folder holds it.
+project_version() { sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$1/CMakeCache.txt"; }
+
+# A Linux path as Wine's programs see it (drive Z: is the Linux file system).
+wine_path() { echo "Z:${1//\//\\}"; }
+
 # cmake_build BUILD_DIR [CONFIGURE_ARGUMENT...] [-- TARGET...]: configures (with Ninja, for a new
 # folder) and builds everything or the targets named; all output goes to standard error.
 cmake_build() {

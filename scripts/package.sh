@@ -8,7 +8,7 @@ source "$(dirname "$0")/common.sh"
 build="$(cd "${1:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && pwd)"
 windows_build="${2:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"
 
-version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$build/CMakeCache.txt")
+version=$(project_version "$build")
 [ -n "$version" ] || { log "no project version in $build/CMakeCache.txt"; exit 1; }
 artefacts="$build/src/Quorin47Channel_artefacts/Release"
 vst3="$artefacts/VST3/Quorin47 Channel.vst3"

@@ -10,7 +10,7 @@ build="$(cd "${1:?usage: test-release.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && p
 windows_build="$(cd "${2:?usage: test-release.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}" && pwd)"
 release="$build/release"
 work="$build/release-test"
-version=$(sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$build/CMakeCache.txt")
+version=$(project_version "$build")
 
 failures=0
 check() { # description, command...
@@ -71,10 +71,9 @@ done
 
 # The installed module sounds like the one in the build tree.
 host="$windows_build/tools/vst3host/quorin47-vst3host.exe"
-winepath() { echo "Z:${1//\//\\}"; }
 perl -e 'print pack("d<*", map { 0.6 * sin($_ * 0.021) + 0.05 * sin($_ * 0.9) } 0 .. 2 * 12000 - 1)' >"$work/input.raw"
 render() { # bundle (Linux path), output
-    wine "$host" render "$(winepath "$1")" --input "$(winepath "$work/input.raw")" --output "$(winepath "$2")" \
+    wine "$host" render "$(wine_path "$1")" --input "$(wine_path "$work/input.raw")" --output "$(wine_path "$2")" \
         --rate 48000 --block 256 --channels 2 >/dev/null
 }
 render "$bundle" "$work/installed.raw" || true

@@ -15,8 +15,7 @@ mkdir -p "$(dirname "$log_file")"
 status=0
 case "$platform" in
     linux) "$validator" -e "$bundle" >"$log_file" 2>&1 || status=$? ;;
-    # Wine sees the Linux file system as drive Z:.
-    windows) WINEDEBUG="${WINEDEBUG:--all}" wine "$validator" -e "Z:${bundle//\//\\}" >"$log_file" 2>&1 || status=$? ;;
+    windows) WINEDEBUG="${WINEDEBUG:--all}" wine "$validator" -e "$(wine_path "$bundle")" >"$log_file" 2>&1 || status=$? ;;
 esac
 
 result=$(grep -a -E '^Result: ' "$log_file" | tail -n 1 | tr -d '\r' || true)

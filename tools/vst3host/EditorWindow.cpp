@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -40,7 +39,20 @@ double millisecondsSince (ULONGLONG start)
     return static_cast<double> (GetTickCount64() - start);
 }
 
-// What the window shows on screen, copied through GDI: 24-bit rows, bottom-up, as in a BMP file.
+// 24-bit rows, bottom-up: how GDI hands the pixels over and how a BMP file stores them.
+BITMAPINFOHEADER bitmapHeader (int width, int height)
+{
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    return header;
+}
+
+// What the window shows on screen, copied through GDI.
 struct Picture
 {
     int width = 0, height = 0;
@@ -63,13 +75,7 @@ struct Picture
 
     bool save (const std::string& path) const
     {
-        BITMAPINFOHEADER header{};
-        header.biSize = sizeof header;
-        header.biWidth = width;
-        header.biHeight = height;
-        header.biPlanes = 1;
-        header.biBitCount = 24;
-        header.biCompression = BI_RGB;
+        const auto header = bitmapHeader (width, height);
         BITMAPFILEHEADER file{};
         file.bfType = 0x4D42; // "BM"
         file.bfOffBits = sizeof file + sizeof header;
@@ -98,13 +104,7 @@ Picture capture (HWND window)
     BitBlt (memory, 0, 0, picture.width, picture.height, screen, 0, 0, SRCCOPY);
     SelectObject (memory, previous);
 
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = picture.width;
-    header.biHeight = picture.height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
+    auto header = bitmapHeader (picture.width, picture.height);
     picture.pixels.resize (picture.rowBytes() * static_cast<size_t> (picture.height));
     GetDIBits (memory, bitmap, 0, static_cast<UINT> (picture.height), picture.pixels.data(),
                reinterpret_cast<BITMAPINFO*> (&header), DIB_RGB_COLORS);
@@ -139,11 +139,11 @@ double processCpuSeconds()
     return seconds (kernel) + seconds (user);
 }
 
-bool moveParameter (Vst::IEditController& controller, ChannelInstance& channel, const EditorRun& run)
+bool moveParameter (ChannelInstance& channel, const EditorRun& run)
 {
     for (const auto& p : channel.parameters())
         if (p.title == run.parameterTitle)
-            return controller.setParamNormalized (p.id, run.parameterValue) == kResultOk;
+            return channel.editController().setParamNormalized (p.id, run.parameterValue) == kResultOk;
     std::printf ("editor has no parameter titled %s\n", run.parameterTitle.c_str());
     return false;
 }
@@ -211,7 +211,7 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
             if (! run.parameterTitle.empty())
             {
                 const auto shown = capture (window).pixels;
-                const auto moved = moveParameter (controller, channel, run);
+                const auto moved = moveParameter (channel, run);
                 const auto shownAfter = waitFor (2000.0, [&] { return capture (window).pixels != shown; });
                 std::printf ("editor shows the parameter after %.0f ms\n", moved ? shownAfter : -1.0);
                 allWorked = allWorked && moved && shownAfter >= 0.0;
@@ -219,12 +219,6 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
             std::fflush (stdout);
         }
 
-        if (run.leaveOpen)
-        {
-            std::printf ("editor left open\n");
-            std::fflush (stdout);
-            TerminateProcess (GetCurrentProcess(), allWorked ? 0 : 1);
-        }
         const auto start = GetTickCount64();
         const auto removed = view->removed() == kResultOk;
         const auto removedAfter = millisecondsSince (start);

@@ -14,7 +14,6 @@ struct EditorRun
     std::string parameterTitle;  // a parameter the host moves while the editor is open...
     double parameterValue = 1.0; // ...to this normalised value
     double idleSeconds = 0.0;    // how long the open editor's CPU time is measured
-    bool leaveOpen = false;      // end the process with the editor still open
 };
 
 // Opens the controller's editor in a top-level window of the host's own, as often as asked, and

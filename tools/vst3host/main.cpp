@@ -237,7 +237,7 @@ int main (int argc, char* argv[])
             "                         [--block N] [--channels 1|2] [--double]\n"
             "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
             "       quorin47-vst3host editor BUNDLE [--cycles N] [--seconds S] [--bitmap FILE.bmp] [--idle S]\n"
-            "                                [--move TITLE --to VALUE] [--leave-open]  (Windows)\n"
+            "                                [--move TITLE --to VALUE]  (Windows)\n"
             "Raw audio is interleaved little-endian 64-bit floats.\n");
         return 2;
     }
@@ -270,7 +270,6 @@ int main (int argc, char* argv[])
         run.parameterTitle = opts["move"];
         run.parameterValue = std::stod (opts.count ("to") ? opts["to"] : "1");
         run.idleSeconds = std::stod (opts.count ("idle") ? opts["idle"] : "0");
-        run.leaveOpen = opts.count ("leave-open") != 0;
         const auto result = showEditor (*channel, run);
         channel.reset();
         const auto unloaded = module.close();
