@@ -106,8 +106,8 @@ dpkg-deb --root-owner-group -Zxz --build "$deb_root" "$deb" >&2
 log "Linux archive"
 name="Quorin47-Channel-$version-linux-x86_64"
 mkdir -p "$stage/$name"
-ship_bundle "$vst3" "$stage/$name" strip
-ship_bundle "$lv2" "$stage/$name" strip
+# The same shipped bundles as in the package, stripped once.
+cp -r "$deb_root/usr/lib/vst3/Quorin47 Channel.vst3" "$deb_root/usr/lib/lv2/Quorin47 Channel.lv2" "$stage/$name/"
 install -m 0644 "$root/LICENSE" "$stage/$name/LICENSE"
 install -m 0644 "$root/packaging/README-user.txt" "$stage/$name/README.txt"
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" -C "$stage" -cJf "$out/$name.tar.xz" "$name"
