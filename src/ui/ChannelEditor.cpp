@@ -46,12 +46,10 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     describe (referenceLevelBox, "Operating Level", "Nominal digital operating-level selector");
     addAndMakeVisible (referenceLevelBox);
 
-    consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
-    describe (consoleIdEditor, "Console ID", "Shared logical console identifier, up to sixteen characters");
-    consoleIdEditor.setSelectAllWhenFocused (true);
-    consoleIdEditor.onReturnKey = [this] { commitConsoleId(); };
-    consoleIdEditor.onFocusLost = [this] { commitConsoleId(); };
-    addAndMakeVisible (consoleIdEditor);
+    consoleIdField.setText (processor.getConsoleId(), juce::dontSendNotification);
+    describe (consoleIdField, "Console ID", "Shared logical console identifier, up to sixteen characters");
+    consoleIdField.onTextChange = [this] { commitConsoleId(); };
+    addAndMakeVisible (consoleIdField);
 
     channelSlider.setRange (1.0, 64.0, 1.0);
     channelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -93,11 +91,9 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     // The controls keep their pictures until they change, which keeps every repaint cheap.
     for (juce::Component* control :
          { static_cast<juce::Component*> (&driveSlider), static_cast<juce::Component*> (&dnaSlider),
-           static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdEditor),
+           static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdField),
            static_cast<juce::Component*> (&channelSlider), static_cast<juce::Component*> (&autoAssignButton) })
         control->setBufferedToImage (true);
-
-    startTimer (timerIntervalMs);
 }
 
 juce::String ChannelEditor::statusText (const ConsoleCensus& census)
@@ -108,14 +104,13 @@ juce::String ChannelEditor::statusText (const ConsoleCensus& census)
 
 ChannelEditor::~ChannelEditor()
 {
-    stopTimer();
     setLookAndFeel (nullptr);
 }
 
 void ChannelEditor::commitConsoleId()
 {
-    processor.setConsoleId (consoleIdEditor.getText());
-    consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
+    processor.setConsoleId (consoleIdField.getText());
+    consoleIdField.setText (processor.getConsoleId(), juce::dontSendNotification);
 }
 
 juce::Colour ChannelEditor::lampColour (float peak)
@@ -138,8 +133,13 @@ juce::Rectangle<int> ChannelEditor::refresh()
     return lampArea();
 }
 
-void ChannelEditor::timerCallback()
+void ChannelEditor::onVBlank (double timestampSeconds)
 {
+    if (timestampSeconds < nextRefreshSeconds)
+        return;
+    // From this frame's time, not the last due time: after a stall the window refreshes once and
+    // keeps its rhythm instead of catching up.
+    nextRefreshSeconds = timestampSeconds + refreshIntervalMs / 1000.0;
     refresh();
 }
 
@@ -174,7 +174,7 @@ void ChannelEditor::resized()
 
     auto right = area.removeFromRight (238).reduced (10, 8);
     consoleIdCaption.setBounds (right.removeFromTop (22));
-    consoleIdEditor.setBounds (right.removeFromTop (32));
+    consoleIdField.setBounds (right.removeFromTop (32));
     right.removeFromTop (10);
     channelCaption.setBounds (right.removeFromTop (22));
     channelSlider.setBounds (right.removeFromTop (34));

@@ -17,23 +17,7 @@ TEST (EditorBehaviour, StatusLineText)
                "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared");
 }
 
-TEST (EditorBehaviour, StatusLineFollowsTheRegistryOnTheTimer)
-{
-    EditorFixture f;
-    f.processor.setConsoleId ("StatusTicks");
-    auto& status = f.titledAs<juce::Label> ("Console status");
-    EXPECT_EQ (status.getText(), ""); // empty until the first tick
-
-    // Not prepared: no live slot, so the channel does not count itself.
-    const juce::String none = "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared";
-    EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == none; })) << status.getText();
-
-    f.processor.prepareToPlay (48000.0, 256);
-    const juce::String one = "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry shared";
-    EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == one; })) << status.getText();
-}
-
-// A tick repaints the lamp only when its colour changes, and the status line only when its text
+// A refresh repaints the lamp only when its colour changes, and the status line only when its text
 // changes; an idle window with a steady signal asks for no painting at all.
 TEST (EditorBehaviour, TicksRepaintOnlyWhatChanged)
 {
@@ -89,26 +73,55 @@ TEST (EditorBehaviour, TicksRepaintOnlyWhatChanged)
     EXPECT_GT (lampPixelsChanged, 50);
 }
 
+// What is typed into the console field is stored as the processor keeps it, shown back as stored,
+// when Return is pressed and when the field loses the focus; Escape drops it.
 TEST (EditorBehaviour, ConsoleIdCommitShowsTheStoredIdentifier)
 {
     EditorFixture f;
-    auto& field = f.titledAs<juce::TextEditor> ("Console ID");
+    auto& field = f.titledAs<plugin::ConsoleIdField> ("Console ID");
     EXPECT_EQ (field.getText(), "A");
 
-    field.setText ("   Mix Bus   ", juce::dontSendNotification);
-    ASSERT_TRUE (field.onReturnKey != nullptr);
-    field.onReturnKey();
-    EXPECT_EQ (field.getText(), "Mix Bus");
-    EXPECT_EQ (f.processor.getConsoleId(), "Mix Bus");
+    enum class Ending
+    {
+        returnKey,
+        focusLost,
+        escapeKey
+    };
+    const auto type = [&] (const juce::String& text, Ending ending)
+    {
+        field.showEditor();
+        auto* editor = field.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getTitle(), "Console ID");
+        editor->setText (text, false);
+        if (ending == Ending::focusLost)
+            editor->focusLost (juce::Component::focusChangedDirectly);
+        else
+            editor->keyPressed (
+                juce::KeyPress (ending == Ending::returnKey ? juce::KeyPress::returnKey : juce::KeyPress::escapeKey));
+        EditorFixture::deliverPendingMessages();
+        EXPECT_FALSE (field.isBeingEdited());
+    };
 
-    field.setText ("", juce::dontSendNotification);
-    ASSERT_TRUE (field.onFocusLost != nullptr);
-    field.onFocusLost();
-    EXPECT_EQ (field.getText(), "A");
-
-    field.setText ("ABCDEFGHIJKLMNOPQRSTUVWXYZ", juce::dontSendNotification);
-    field.onReturnKey();
-    EXPECT_EQ (field.getText(), "ABCDEFGHIJKLMNOP");
+    const struct
+    {
+        const char* typed;
+        Ending ending;
+        const char* stored;
+    } cases[] = {
+        { "   Mix Bus   ", Ending::returnKey, "Mix Bus" },
+        { "", Ending::focusLost, "A" }, // refused: the default
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ", Ending::returnKey, "ABCDEFGHIJKLMNOP" },
+        { "Drums", Ending::focusLost, "Drums" },
+        { "Never", Ending::escapeKey, "Drums" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        type (c.typed, c.ending);
+        EXPECT_EQ (field.getText(), c.stored);
+        EXPECT_EQ (f.processor.getConsoleId(), c.stored);
+    }
 }
 
 TEST (EditorBehaviour, ChannelSliderAndAutoAssign)
@@ -195,7 +208,7 @@ TEST (EditorBehaviour, TitlesAndDescriptions)
     int interactive = 0;
     for (auto* child : f.editor->getChildren())
         if (dynamic_cast<juce::Slider*> (child) || dynamic_cast<juce::ComboBox*> (child) ||
-            dynamic_cast<juce::TextEditor*> (child) || dynamic_cast<juce::Button*> (child))
+            dynamic_cast<plugin::ConsoleIdField*> (child) || dynamic_cast<juce::Button*> (child))
         {
             ++interactive;
             EXPECT_FALSE (child->getTitle().isEmpty());

@@ -53,15 +53,15 @@ struct EditorFixture
         }
     }
 
-    // Runs due timers on this (the message) thread until the condition holds, for up to two seconds.
+    // Runs the message loop, as an open window's message thread does, until the condition holds,
+    // for up to two seconds.
     template <typename Condition>
-    static bool letTimersFireUntil (Condition condition)
+    static bool runMessagesUntil (Condition condition)
     {
-        for (int attempt = 0; attempt < 80 && ! condition(); ++attempt)
-        {
-            juce::Thread::sleep (25);
-            juce::Timer::callPendingTimersSynchronously();
-        }
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
+        while (! condition() && juce::Time::getMillisecondCounterHiRes() < end)
+            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
         return condition();
     }
 

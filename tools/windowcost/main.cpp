@@ -1,17 +1,19 @@
 // quorin47-windowcost: what an open, idle channel window costs. Opens the channel's window on the
 // X display (Xvfb in the tests) in this process, the plug-in's own code with one message thread,
 // runs a steady signal through the channel on an audio thread, and measures over some seconds the
-// CPU time of the message thread (the window's timer, painting and JUCE's window machinery) and of
-// the display server, as a share of one core. --full-repaint adds a whole-window repaint on every
-// tick, as the window used to do, and --empty opens an empty window of the same size instead, for
-// figures to compare with.
+// CPU time of the message thread (the window's refresh, painting and JUCE's window machinery) and
+// of the display server, as a share of one core, and how often the message thread woke. Each round
+// measures the channel's window and then an empty window of the same size, side by side, so that
+// the machine's drift touches both alike; the last lines give the medians over the rounds.
+// --full-repaint adds a whole-window repaint every 83 ms, as the window used to do.
 #include "WindowManagerAtoms.h"
 #include "core/ChannelProcessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <thread>
+#include <vector>
 
 using brint::quorin47::ChannelProcessor;
 
@@ -22,11 +24,25 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-double threadSeconds()
+// CPU time in nanoseconds from a schedstat file (the first field), which counts to the nanosecond
+// where the clock-tick figures of stat count to 10 ms: too coarse for a fraction of a percent.
+double cpuSeconds (const juce::String& schedstat)
 {
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+    return juce::File (schedstat).loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue() *
+           1.0e-9;
+}
+
+// How often the calling thread has given up the processor, which for a message thread idling in
+// poll() is how often it woke.
+long long wakeUps()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/thread-self/status").loadFileAsString());
+    long long total = 0;
+    for (const auto& line : lines)
+        if (line.contains ("ctxt_switches:"))
+            total += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    return total;
 }
 
 // The display server's process, from the lock file an X server writes for its display number.
@@ -35,18 +51,6 @@ int displayServerPid()
     const juce::String display (std::getenv ("DISPLAY") != nullptr ? std::getenv ("DISPLAY") : "");
     const auto number = display.fromFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf (".", false, false);
     return juce::File ("/tmp/.X" + number + "-lock").loadFileAsString().trim().getIntValue();
-}
-
-double processSeconds (int pid)
-{
-    juce::StringArray fields;
-    const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
-    fields.addTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
-    fields.removeEmptyStrings();
-    // After the command name: state is field 3 of the file, utime 14 and stime 15.
-    if (fields.size() < 13)
-        return 0.0;
-    return (fields[11].getDoubleValue() + fields[12].getDoubleValue()) / static_cast<double> (sysconf (_SC_CLK_TCK));
 }
 
 struct FullRepaint final : juce::Timer
@@ -68,15 +72,64 @@ void runMessages (double seconds)
     while (juce::Time::getMillisecondCounterHiRes() < end)
         juce::detail::dispatchNextMessageOnSystemQueue (false);
 }
+
+struct Cost
+{
+    double messageThread = 0.0, displayServer = 0.0, wakeUpsPerSecond = 0.0; // percent, percent, 1/s
+};
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+void print (const char* what, int width, int height, const Cost& cost)
+{
+    std::printf ("%-8s %4dx%-5d %10.2f %%   %12.2f %%   %10.2f %%   %8.1f\n", what, width, height, cost.messageThread,
+                 cost.displayServer, cost.messageThread + cost.displayServer, cost.wakeUpsPerSecond);
+    std::fflush (stdout);
+}
+
+// Opens the window (the channel's, or an empty one), lets it settle, and measures it idle.
+Cost measure (ChannelProcessor& plugin, bool empty, bool fullRepaint, int width, int height, double seconds, int server)
+{
+    std::unique_ptr<juce::Component> editor (empty ? new juce::Component() : plugin.createEditor());
+    juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (editor.get(), true);
+    editor->setSize (width, height);
+    window.setVisible (true);
+    std::unique_ptr<FullRepaint> repainter;
+    if (fullRepaint && ! empty)
+        repainter = std::make_unique<FullRepaint> (*editor);
+    runMessages (1.0); // settle: first paints, lamp lit
+
+    const auto serverStat = "/proc/" + juce::String (server) + "/schedstat";
+    const double ownBefore = cpuSeconds ("/proc/thread-self/schedstat"), serverBefore = cpuSeconds (serverStat);
+    const auto wakeUpsBefore = wakeUps();
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    runMessages (seconds);
+    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    Cost cost;
+    cost.messageThread = 100.0 * (cpuSeconds ("/proc/thread-self/schedstat") - ownBefore) / elapsed;
+    cost.displayServer = 100.0 * (cpuSeconds (serverStat) - serverBefore) / elapsed;
+    cost.wakeUpsPerSecond = static_cast<double> (wakeUps() - wakeUpsBefore) / elapsed;
+    repainter.reset();
+    window.clearContentComponent();
+    return cost;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
     juce::StringArray arguments (argv + 1, argc - 1);
-    const double seconds =
-        arguments.contains ("--seconds") ? arguments[arguments.indexOf ("--seconds") + 1].getDoubleValue() : 10.0;
+    const auto option = [&] (const char* name, double otherwise)
+    { return arguments.contains (name) ? arguments[arguments.indexOf (name) + 1].getDoubleValue() : otherwise; };
+    const double seconds = option ("--seconds", 10.0);
+    const int rounds = std::max (1, static_cast<int> (option ("--rounds", 1.0)));
     const bool fullRepaint = arguments.contains ("--full-repaint");
-    const bool empty = arguments.contains ("--empty"); // JUCE's window alone, for the baseline
     const int server = displayServerPid();
     if (std::getenv ("DISPLAY") == nullptr || server <= 0)
     {
@@ -106,33 +159,33 @@ int main (int argc, char* argv[])
             }
         });
 
-    std::printf ("%-10s %-14s %-16s %-14s %s\n", "size", "message thread", "display server", "together",
-                 fullRepaint ? "(whole window repainted every tick)" : (empty ? "(an empty window)" : ""));
-    for (const auto& [width, height] : { std::pair{ 720, 410 }, { 1440, 820 } })
-    {
-        std::unique_ptr<juce::Component> editor (empty ? new juce::Component() : plugin.createEditor());
-        juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
-        window.setUsingNativeTitleBar (false);
-        window.setContentNonOwned (editor.get(), true);
-        editor->setSize (width, height);
-        window.setVisible (true);
-        std::unique_ptr<FullRepaint> repainter;
-        if (fullRepaint)
-            repainter = std::make_unique<FullRepaint> (*editor);
-        runMessages (1.0); // settle: first paints, lamp lit
-
-        const double ownBefore = threadSeconds(), serverBefore = processSeconds (server);
-        const double start = juce::Time::getMillisecondCounterHiRes();
-        runMessages (seconds);
-        const double elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-        const double own = 100.0 * (threadSeconds() - ownBefore) / elapsed;
-        const double display = 100.0 * (processSeconds (server) - serverBefore) / elapsed;
-        std::printf ("%4dx%-5d %10.2f %%   %12.2f %%   %10.2f %%\n", width, height, own, display, own + display);
-        std::fflush (stdout);
-        repainter.reset();
-        window.clearContentComponent();
-        editor.reset();
-    }
+    std::printf ("%-8s %-10s %-14s %-16s %-14s %s\n", "window", "size", "message thread", "display server", "together",
+                 fullRepaint ? "wake-ups/s (channel window repainted whole every 83 ms)" : "wake-ups/s");
+    const std::pair<int, int> sizes[] = { { 720, 410 }, { 1440, 820 } };
+    std::vector<Cost> costs[2][2]; // [size][empty]
+    for (int round = 0; round < rounds; ++round)
+        for (int size = 0; size < 2; ++size)
+            for (const bool empty : { false, true })
+            {
+                const auto [width, height] = sizes[size];
+                costs[size][empty].push_back (measure (plugin, empty, fullRepaint, width, height, seconds, server));
+                print (empty ? "empty" : "channel", width, height, costs[size][empty].back());
+            }
+    if (rounds > 1)
+        for (int size = 0; size < 2; ++size)
+            for (const bool empty : { false, true })
+            {
+                const auto& all = costs[size][empty];
+                const auto of = [&all] (double Cost::*field)
+                {
+                    std::vector<double> values;
+                    for (const auto& cost : all)
+                        values.push_back (cost.*field);
+                    return median (values);
+                };
+                print (empty ? "empty~" : "channel~", sizes[size].first, sizes[size].second,
+                       { of (&Cost::messageThread), of (&Cost::displayServer), of (&Cost::wakeUpsPerSecond) });
+            }
     running = false;
     audio.join();
     return 0;
