@@ -196,7 +196,7 @@ void sessionOf64Channels (benchmark::State& state)
         }
     reportRealTimeFactor (state, rate, 64);
 }
-// One refresh of the window with a steady signal: the census, the status text, and no painting
+// One tick of the window's timer with a steady signal: the census, the status text, and no painting
 // (the lamp keeps its colour), as an idle open window runs it twelve times a second.
 void editorTick (benchmark::State& state)
 {
@@ -207,7 +207,7 @@ void editorTick (benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize (editor->refresh());
     // Share of one core, in percent, at one tick every 83 ms: seconds per tick times ticks per second.
-    const double ticksPerSecond = 1000.0 / brint::quorin47::ChannelEditor::refreshIntervalMs;
+    const double ticksPerSecond = 1000.0 / brint::quorin47::ChannelEditor::timerIntervalMs;
     state.counters["core_percent"] =
         benchmark::Counter (static_cast<double> (state.iterations()) / (100.0 * ticksPerSecond),
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

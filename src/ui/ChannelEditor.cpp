@@ -46,10 +46,10 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     describe (referenceLevelBox, "Operating Level", "Nominal digital operating-level selector");
     addAndMakeVisible (referenceLevelBox);
 
-    consoleIdField.setText (processor.getConsoleId(), juce::dontSendNotification);
-    describe (consoleIdField, "Console ID", "Shared logical console identifier, up to sixteen characters");
-    consoleIdField.onTextChange = [this] { commitConsoleId(); };
-    addAndMakeVisible (consoleIdField);
+    consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
+    describe (consoleIdEditor, "Console ID", "Shared logical console identifier, up to sixteen characters");
+    consoleIdEditor.onTextChange = [this] { commitConsoleId(); };
+    addAndMakeVisible (consoleIdEditor);
 
     channelSlider.setRange (1.0, 64.0, 1.0);
     channelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -91,9 +91,11 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     // The controls keep their pictures until they change, which keeps every repaint cheap.
     for (juce::Component* control :
          { static_cast<juce::Component*> (&driveSlider), static_cast<juce::Component*> (&dnaSlider),
-           static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdField),
+           static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdEditor),
            static_cast<juce::Component*> (&channelSlider), static_cast<juce::Component*> (&autoAssignButton) })
         control->setBufferedToImage (true);
+
+    startTimer (timerIntervalMs);
 }
 
 juce::String ChannelEditor::statusText (const ConsoleCensus& census)
@@ -104,13 +106,14 @@ juce::String ChannelEditor::statusText (const ConsoleCensus& census)
 
 ChannelEditor::~ChannelEditor()
 {
+    stopTimer();
     setLookAndFeel (nullptr);
 }
 
 void ChannelEditor::commitConsoleId()
 {
-    processor.setConsoleId (consoleIdField.getText());
-    consoleIdField.setText (processor.getConsoleId(), juce::dontSendNotification);
+    processor.setConsoleId (consoleIdEditor.getText());
+    consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
 }
 
 juce::Colour ChannelEditor::lampColour (float peak)
@@ -133,13 +136,8 @@ juce::Rectangle<int> ChannelEditor::refresh()
     return lampArea();
 }
 
-void ChannelEditor::onVBlank (double timestampSeconds)
+void ChannelEditor::timerCallback()
 {
-    if (timestampSeconds < nextRefreshSeconds)
-        return;
-    // From this frame's time, not the last due time: after a stall the window refreshes once and
-    // keeps its rhythm instead of catching up.
-    nextRefreshSeconds = timestampSeconds + refreshIntervalMs / 1000.0;
     refresh();
 }
 
@@ -174,7 +172,7 @@ void ChannelEditor::resized()
 
     auto right = area.removeFromRight (238).reduced (10, 8);
     consoleIdCaption.setBounds (right.removeFromTop (22));
-    consoleIdField.setBounds (right.removeFromTop (32));
+    consoleIdEditor.setBounds (right.removeFromTop (32));
     right.removeFromTop (10);
     channelCaption.setBounds (right.removeFromTop (22));
     channelSlider.setBounds (right.removeFromTop (34));

@@ -13,9 +13,8 @@ namespace brint::quorin47
 class ChannelProcessor;
 
 // The window of one console channel: the three parameters, the console identity, a signal lamp
-// and the console registry's status line, refreshed about twelve times a second while the window
-// is on screen.
-class ChannelEditor final : public juce::AudioProcessorEditor
+// and the console registry's status line, refreshed about twelve times a second.
+class ChannelEditor final : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit ChannelEditor (ChannelProcessor& owner);
@@ -27,7 +26,7 @@ public:
     static constexpr int defaultWidth = 720, defaultHeight = 410;
     static constexpr int minimumWidth = 576, minimumHeight = 328;
     static constexpr int maximumWidth = 1440, maximumHeight = 820;
-    static constexpr int refreshIntervalMs = 83;
+    static constexpr int timerIntervalMs = 83;
 
     // The status line for a census of the channel's console.
     static juce::String statusText (const ConsoleCensus& census);
@@ -37,13 +36,13 @@ public:
     // Where the lamp and its halo are drawn, with a pixel of room for the edges' smoothing.
     juce::Rectangle<int> lampArea() const;
 
-    // One refresh of the open window: a census for the status line, which repaints itself only
+    // One tick of the window's timer: a census for the status line, which repaints itself only
     // when its text changes, and a repaint of the lamp alone when its colour changes. Returns the
     // area it asked to repaint for the lamp, empty when the lamp has not changed.
     juce::Rectangle<int> refresh();
 
 private:
-    void onVBlank (double timestampSeconds);
+    void timerCallback() override;
     void commitConsoleId();
 
     ChannelProcessor& processor;
@@ -51,17 +50,12 @@ private:
     juce::Colour paintedLamp; // the lamp's colour when the window was last painted
     juce::Slider driveSlider, dnaSlider;
     juce::ComboBox referenceLevelBox;
-    plugin::ConsoleIdField consoleIdField;
+    plugin::ConsoleIdField consoleIdEditor; // a text field only while it is edited
     juce::Slider channelSlider;
     juce::TextButton autoAssignButton{ "AUTO ASSIGN" };
     juce::Label driveCaption, dnaCaption, referenceLevelCaption, consoleIdCaption, channelCaption, statusLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> driveAttachment, dnaAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> referenceLevelAttachment;
-    // The refresh rides on the window's own frame callback, which wakes the message thread for
-    // every frame anyway; a timer of its own would add a second wake-up chain through the timer
-    // thread for a few microseconds of work. Without a window on screen there is nothing to refresh.
-    double nextRefreshSeconds = 0.0;
-    juce::VBlankAttachment frames{ this, [this] (double timestampSeconds) { onVBlank (timestampSeconds); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelEditor)
 };

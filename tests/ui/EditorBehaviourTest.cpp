@@ -17,7 +17,23 @@ TEST (EditorBehaviour, StatusLineText)
                "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared");
 }
 
-// A refresh repaints the lamp only when its colour changes, and the status line only when its text
+TEST (EditorBehaviour, StatusLineFollowsTheRegistryOnTheTimer)
+{
+    EditorFixture f;
+    f.processor.setConsoleId ("StatusTicks");
+    auto& status = f.titledAs<juce::Label> ("Console status");
+    EXPECT_EQ (status.getText(), ""); // empty until the first tick
+
+    // Not prepared: no live slot, so the channel does not count itself.
+    const juce::String none = "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared";
+    EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == none; })) << status.getText();
+
+    f.processor.prepareToPlay (48000.0, 256);
+    const juce::String one = "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry shared";
+    EXPECT_TRUE (EditorFixture::letTimersFireUntil ([&] { return status.getText() == one; })) << status.getText();
+}
+
+// A tick repaints the lamp only when its colour changes, and the status line only when its text
 // changes; an idle window with a steady signal asks for no painting at all.
 TEST (EditorBehaviour, TicksRepaintOnlyWhatChanged)
 {

@@ -53,6 +53,18 @@ struct EditorFixture
         }
     }
 
+    // Runs due timers on this (the message) thread until the condition holds, for up to two seconds.
+    template <typename Condition>
+    static bool letTimersFireUntil (Condition condition)
+    {
+        for (int attempt = 0; attempt < 80 && ! condition(); ++attempt)
+        {
+            juce::Thread::sleep (25);
+            juce::Timer::callPendingTimersSynchronously();
+        }
+        return condition();
+    }
+
     // Runs the message loop, as an open window's message thread does, until the condition holds,
     // for up to two seconds.
     template <typename Condition>

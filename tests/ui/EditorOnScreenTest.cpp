@@ -1,5 +1,5 @@
-// The window on an X display (Xvfb in the tests), as a host shows it: what keeps it current and
-// what it leaves asleep while nobody touches it.
+// The window on an X display (Xvfb in the tests), as a host shows it: what it leaves asleep while
+// nobody touches it.
 #include "EditorFixture.h"
 #include "WindowManagerAtoms.h"
 
@@ -33,29 +33,6 @@ int countTextFields (juce::Component& parent)
     return count;
 }
 } // namespace
-
-TEST (EditorOnScreen, StatusLineFollowsTheRegistryWhileShown)
-{
-    if (! windowManagerAtomsAnnounced)
-        GTEST_SKIP() << "no display (the test command starts Xvfb)";
-
-    EditorFixture offScreen;
-    offScreen.processor.setConsoleId ("StatusTicks");
-    auto& hidden = offScreen.titledAs<juce::Label> ("Console status");
-    EXPECT_FALSE (EditorFixture::runMessagesUntil ([&] { return hidden.getText().isNotEmpty(); }))
-        << "a window nobody sees refreshes nothing";
-
-    OnScreen f;
-    f.processor.setConsoleId ("StatusTicks");
-    auto& status = f.titledAs<juce::Label> ("Console status");
-    // Not prepared: no live slot, so the channel does not count itself.
-    const juce::String none = "CURRENT SUMMING ENGINE  |  0 channel(s) on console  |  registry shared";
-    EXPECT_TRUE (EditorFixture::runMessagesUntil ([&] { return status.getText() == none; })) << status.getText();
-
-    f.processor.prepareToPlay (48000.0, 256);
-    const juce::String one = "CURRENT SUMMING ENGINE  |  1 channel(s) on console  |  registry shared";
-    EXPECT_TRUE (EditorFixture::runMessagesUntil ([&] { return status.getText() == one; })) << status.getText();
-}
 
 // The idle window holds no text field. Opening the console field makes one that has the focus,
 // with the text selected for typing over, and closing it leaves none behind.

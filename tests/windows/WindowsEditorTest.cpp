@@ -151,8 +151,8 @@ TEST_F (WindowsEditor, LooksLikeTheLinuxWindowUnderWine)
     EXPECT_GE (drawnAfter, 0.0) << result.output;
     EXPECT_LE (drawnAfter, 2000.0) << result.output;
 
-    // An idle open window (the stand-in vertical blank running, the status refresh riding on it)
-    // costs the whole host process little; the figure is printed for the record.
+    // An idle open window (the status timer and the stand-in vertical blank running) costs the
+    // whole host process little; the figure is printed for the record.
     const auto idle = numberAfter (result.output, "editor idle cpu ");
     std::printf ("idle open window under Wine: %.2f %% of a core (host process)\n", idle);
     EXPECT_GE (idle, 0.0);

@@ -46,12 +46,17 @@ int main (int argc, char* argv[])
     shown.parameters.getParameter ("drive")->setValueNotifyingHost (0.625f);
     playSignal (shown, 0.4f);
 
-    std::unique_ptr<ChannelEditor> editor (static_cast<ChannelEditor*> (shown.createEditor()));
+    std::unique_ptr<juce::AudioProcessorEditor> editor (shown.createEditor());
     for (const auto& [width, height] : { std::pair{ 720, 410 }, { 1440, 820 } })
     {
         editor->setSize (width, height);
-        // The refresh an open window has had by now (off screen, no frames drive it).
-        editor->refresh();
+        // A few ticks of the status timer, as a running window would have had (the timer thread
+        // needs a moment to start before the first).
+        for (int tick = 0; tick < 3; ++tick)
+        {
+            juce::Thread::sleep (ChannelEditor::timerIntervalMs + 10);
+            juce::Timer::callPendingTimersSynchronously();
+        }
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto file = folder.getChildFile ("editor-" + juce::String (width) + "x" + juce::String (height) + ".png");
