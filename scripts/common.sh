@@ -13,6 +13,12 @@ project_version() { sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$1/CMakeCache
 # A Linux path as Wine's programs see it (drive Z: is the Linux file system).
 wine_path() { echo "Z:${1//\//\\}"; }
 
+# Boots $WINEPREFIX (creating it when new) and waits until no Wine process of it is left.
+wine_prefix_ready() {
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+}
+
 # cmake_build BUILD_DIR [CONFIGURE_ARGUMENT...] [-- TARGET...]: configures (with Ninja, for a new
 # folder) and builds everything or the targets named; all output goes to standard error.
 cmake_build() {

@@ -38,8 +38,7 @@ common_vst3="$drive_c/Program Files/Common Files/VST3"
 bundle="$common_vst3/Quorin47 Channel.vst3"
 install_dir="$drive_c/Program Files/Brint/Quorin47 Channel"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorin47 Channel'
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wine_prefix_ready
 
 check "the installer is a 64-bit program" contains "$(x86_64-w64-mingw32-objdump -f "$setup")" "pei-x86-64"
 check "the installer asks for administrator rights" grep -qa 'requireAdministrator' "$setup"

@@ -26,8 +26,7 @@ export WINEDEBUG=-all WINEPREFIX="${WINEPREFIX:-$build/wine-prefix}"
 variant windows-module "$build" Quorin47Channel_VST3 quorin47-vst3host
 # The tests time how soon a window draws: they start with the prefix booted and no Wine process
 # left over from the build.
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wine_prefix_ready
 
 QUORIN47_WINDOWS_BUILD="$build" test_variant "$main_build" -L windows
 bash "$root/scripts/validate.sh" windows "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
