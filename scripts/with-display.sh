@@ -10,7 +10,7 @@ done
 Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     [ -e "/tmp/.X11-unix/X$n" ] && break
     sleep 0.1
 done

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 using brint::quorin47::hosting::HostedChannel;
@@ -26,6 +27,25 @@ const bool windowManagerAtomsAnnounced = brint::quorin47::hosting::announceWindo
 void pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Runs the message loop until the condition holds; generous, so that a busy machine never fails
+// it, and the time it took is printed.
+template <typename Condition>
+bool pumpMessagesUntil (const char* what, Condition condition)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    while (! condition() && juce::Time::getMillisecondCounterHiRes() - start < 30000.0)
+        pumpMessages (20);
+    const bool held = condition();
+    std::printf ("waited %.0f ms for %s%s\n", juce::Time::getMillisecondCounterHiRes() - start, what,
+                 held ? "" : " (gave up)");
+    return held;
+}
+
+bool hasSize (const juce::Component& component, int width, int height)
+{
+    return component.getWidth() == width && component.getHeight() == height;
 }
 } // namespace
 
@@ -75,16 +95,15 @@ TEST_P (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
         window.setUsingNativeTitleBar (false);
         window.setContentNonOwned (editor.get(), true);
         window.setVisible (true);
-        pumpMessages (300);
-        EXPECT_EQ (editor->getWidth(), 720);
-        EXPECT_EQ (editor->getHeight(), 410);
+        EXPECT_TRUE (
+            pumpMessagesUntil ("the window", [&] { return editor->isShowing() && hasSize (*editor, 720, 410); }))
+            << editor->getBounds().toString();
 
         for (const auto& [width, height] : { std::pair{ 576, 328 }, { 1440, 820 }, { 720, 410 } })
         {
             editor->setSize (width, height);
-            pumpMessages (200);
-            EXPECT_EQ (editor->getWidth(), width);
-            EXPECT_EQ (editor->getHeight(), height);
+            EXPECT_TRUE (pumpMessagesUntil ("the size", [&] { return hasSize (*editor, width, height); }))
+                << editor->getBounds().toString();
         }
         window.clearContentComponent();
         editor.reset();

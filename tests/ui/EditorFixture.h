@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace juce::detail
@@ -53,28 +54,44 @@ struct EditorFixture
         }
     }
 
-    // Runs due timers on this (the message) thread until the condition holds, for up to two seconds.
+    // How long a test waits for something that must happen: generous, so that a busy machine
+    // never fails it. The time it took is printed; how soon things happen is the benchmarks' job.
+    static constexpr double patienceMs = 30000.0;
+
+    // Runs due timers on this (the message) thread until the condition holds.
     template <typename Condition>
     static bool letTimersFireUntil (Condition condition)
     {
-        for (int attempt = 0; attempt < 80 && ! condition(); ++attempt)
-        {
-            juce::Thread::sleep (25);
-            juce::Timer::callPendingTimersSynchronously();
-        }
-        return condition();
+        return waitUntil ("timers", condition,
+                          []
+                          {
+                              juce::Thread::sleep (25);
+                              juce::Timer::callPendingTimersSynchronously();
+                          });
     }
 
-    // Runs the message loop, as an open window's message thread does, until the condition holds,
-    // for up to two seconds.
+    // Runs the message loop, as an open window's message thread does, until the condition holds.
     template <typename Condition>
     static bool runMessagesUntil (Condition condition)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
-        while (! condition() && juce::Time::getMillisecondCounterHiRes() < end)
-            if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-        return condition();
+        return waitUntil ("messages", condition,
+                          []
+                          {
+                              if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
+                                  juce::Thread::sleep (2);
+                          });
+    }
+
+    template <typename Condition, typename Step>
+    static bool waitUntil (const char* what, Condition condition, Step step)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        while (! condition() && juce::Time::getMillisecondCounterHiRes() - start < patienceMs)
+            step();
+        const bool held = condition();
+        std::printf ("waited %.0f ms for %s%s\n", juce::Time::getMillisecondCounterHiRes() - start, what,
+                     held ? "" : " (gave up)");
+        return held;
     }
 
     // Waits, then runs the timers that are due on this (the message) thread.

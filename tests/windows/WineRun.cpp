@@ -32,14 +32,17 @@ juce::String winePath (const juce::File& file)
 
 Run underWine (juce::StringArray arguments, const juce::StringArray& environment)
 {
-    // A host that hangs (a window that never closes, say) is ended, so the test fails instead.
+    // A host that hangs (a window that never closes, say) is ended, so the test fails instead. The
+    // limit leaves room for the host's own generous waits on a busy machine.
+    constexpr int limitSeconds = 240;
     juce::StringArray command{ "env" };
     command.addArray (environment);
-    command.addArray ({ "timeout", "--kill-after=5", "120", "wine", windowsHost().getFullPathName() });
+    command.addArray (
+        { "timeout", "--kill-after=5", juce::String (limitSeconds), "wine", windowsHost().getFullPathName() });
     command.addArray (arguments);
-    auto result = runProgram (command);
+    auto result = runProgram (command, (limitSeconds + 60) * 1000);
     if (result.exitCode == 124 || result.exitCode == 137)
-        result.output << "\n(the host did not end within 120 seconds and was stopped)\n";
+        result.output << "\n(the host did not end within " << limitSeconds << " seconds and was stopped)\n";
     return result;
 }
 

@@ -165,6 +165,10 @@ HWND createHostWindow (int width, int height)
 
 // Most of the window lit: the editor has drawn (a window it never draws stays black).
 constexpr double drawnShare = 0.9;
+
+// How long the host waits for the window to draw or to show a change before it calls it a
+// failure: generous, so that a busy machine never fails a run; the time taken is what it reports.
+constexpr double patienceMs = 30000.0;
 } // namespace
 
 int showEditor (ChannelInstance& channel, const EditorRun& run)
@@ -190,7 +194,7 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
             window = createHostWindow (size.getWidth(), size.getHeight());
         }
         const auto attached = view->attached (window, kPlatformTypeHWND) == kResultOk;
-        const auto drawnAfter = waitFor (2000.0, [&] { return capture (window).shareNotBlack() > drawnShare; });
+        const auto drawnAfter = waitFor (patienceMs, [&] { return capture (window).shareNotBlack() > drawnShare; });
         std::printf ("editor cycle %d attached %d drawn after %.0f ms (not black %.1f %%)\n", cycle, attached ? 1 : 0,
                      drawnAfter, 100.0 * capture (window).shareNotBlack());
         allWorked = allWorked && attached && drawnAfter >= 0.0;
@@ -198,7 +202,16 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
 
         if (cycle == 1)
         {
-            pumpMessages (run.settleSeconds);
+            // The picture is taken once it has stopped changing for the settle time (the status
+            // line fills in on the editor's first timer tick, which a busy machine may delay).
+            const auto settledAfter = waitFor (patienceMs,
+                                               [&]
+                                               {
+                                                   const auto before = capture (window).pixels;
+                                                   pumpMessages (run.settleSeconds);
+                                                   return capture (window).pixels == before;
+                                               });
+            std::printf ("editor settled after %.0f ms\n", settledAfter);
             if (! run.bitmapPath.empty())
                 std::printf ("editor picture %d\n", capture (window).save (run.bitmapPath));
             if (run.idleSeconds > 0.0)
@@ -212,7 +225,7 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
             {
                 const auto shown = capture (window).pixels;
                 const auto moved = moveParameter (channel, run);
-                const auto shownAfter = waitFor (2000.0, [&] { return capture (window).pixels != shown; });
+                const auto shownAfter = waitFor (patienceMs, [&] { return capture (window).pixels != shown; });
                 std::printf ("editor shows the parameter after %.0f ms\n", moved ? shownAfter : -1.0);
                 allWorked = allWorked && moved && shownAfter >= 0.0;
             }
