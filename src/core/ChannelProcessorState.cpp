@@ -3,7 +3,7 @@
 #include "core/ChannelProcessor.h"
 #include "core/ParameterLayout.h"
 #include "core/StateKeys.h"
-#include "core/StateTextGuard.h"
+#include "core/StateReader.h"
 
 #include <charconv>
 #include <cstring>
@@ -20,8 +20,9 @@ std::uint32_t readLittleEndian32 (const std::uint8_t* bytes)
            (static_cast<std::uint32_t> (bytes[2]) << 16) | (static_cast<std::uint32_t> (bytes[3]) << 24);
 }
 
-// The XML text of a saved state, or nothing when the wrapper is not there.
-std::optional<juce::String> wrappedText (const void* data, int sizeInBytes)
+// The tree a saved state holds, or nothing when the wrapper is not there or its text is not a
+// state's.
+std::optional<juce::ValueTree> wrappedTree (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return std::nullopt;
@@ -35,11 +36,7 @@ std::optional<juce::String> wrappedText (const void* data, int sizeInBytes)
     const auto available = static_cast<std::size_t> (std::min (length, sizeInBytes - 8));
     const auto* text = reinterpret_cast<const char*> (bytes + 8);
     // Like the framework's own reader, the text ends at its first zero byte.
-    const auto textLength = strnlen (text, available);
-    if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (textLength)) ||
-        ! StateTextGuard::accepts (text, textLength))
-        return std::nullopt;
-    return juce::String::fromUTF8 (text, static_cast<int> (textLength));
+    return StateReader::read (text, strnlen (text, available));
 }
 } // namespace
 
@@ -54,14 +51,10 @@ void ChannelProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void ChannelProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto text = wrappedText (data, sizeInBytes);
-    if (! text)
+    const auto read = wrappedTree (data, sizeInBytes);
+    if (! read)
         return;
-    const auto xml = juce::XmlDocument::parse (*text);
-    if (xml == nullptr)
-        return;
-
-    auto tree = juce::ValueTree::fromXml (*xml);
+    auto tree = *read;
     if (! tree.isValid() || tree.getType() != parameters.state.getType())
         return;
     const auto version = readStateVersion (tree);

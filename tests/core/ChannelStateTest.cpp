@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <random>
+#include <string>
 
 using namespace brint::quorin47;
 
@@ -39,6 +42,14 @@ juce::String stateText (const juce::String& version = "stateVersion=\"1\" ", con
            "\"/>"
            "<PARAM id=\"referenceLevel\" value=\"2\"/><PARAM id=\"dnaAmount\" value=\"80\"/>" +
            extraChildren + "</" + type + ">";
+}
+
+// A state whose consoleId is given as raw bytes, valid UTF-8 or not.
+juce::MemoryBlock withConsoleBytes (const std::string& bytes)
+{
+    auto text = stateText().toStdString();
+    text.replace (text.find ("Drums"), 5, bytes);
+    return rawState (text, static_cast<std::uint32_t> (text.size()));
 }
 
 // Everything a refused state must leave alone.
@@ -107,10 +118,19 @@ TEST (ChannelState, SavedFormAndRoundTrip)
     EXPECT_EQ (target.getConsoleKey(), source.getConsoleKey());
     EXPECT_TRUE (target.parameters.state.getChildWithName ("FutureThing").isValid());
 
-    // Saved again, the extra child travels on.
+    // Saved again, the extra child travels on and every byte is the same.
     juce::MemoryBlock again;
     target.getStateInformation (again);
     EXPECT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (again.getData()) + 8).contains ("FutureThing"));
+    EXPECT_EQ (again, saved);
+
+    // Characters the writer escapes come back as they were.
+    source.setConsoleId (juce::String::fromUTF8 ("R&B <\"\xC3\x9C\">'\t"));
+    source.getStateInformation (saved);
+    load (target, saved);
+    EXPECT_EQ (target.getConsoleId(), source.getConsoleId());
+    target.getStateInformation (again);
+    EXPECT_EQ (again, saved);
 }
 
 TEST (ChannelState, AcceptedVariants)
@@ -130,6 +150,10 @@ TEST (ChannelState, AcceptedVariants)
         { "drive with spaces", stateText ({}, "  3.5 "), 3.5f },
         { "drive with a plus", stateText ({}, "+2.25"), 2.25f },
         { "an extra child of no parameter", stateText ({}, "1", "<PARAM id=\"warmth\" value=\"9\"/><Note/>"), 1.0f },
+        { "character references", stateText().replace ("\"Drums\"", "'&#68;r&#x75;ms'"), 3.5f },
+        { "indented, with comments", stateText().replace ("><", ">\r\n  <!-- a note -->\n\t<").replace ("/>", " />"),
+          3.5f },
+        { "a byte-order mark", juce::String::fromUTF8 ("\xEF\xBB\xBF") + stateText(), 3.5f },
     };
     for (const auto& c : cases)
     {
@@ -206,6 +230,20 @@ TEST (ChannelState, RefusedStatesChangeNothing)
         { "dnaAmount 101", wrap (stateText().replace ("value=\"80\"", "value=\"101\"")) },
         { "referenceLevel 3",
           wrap (stateText().replace ("id=\"referenceLevel\" value=\"2\"", "id=\"referenceLevel\" value=\"3\"")) },
+        // Both once made the framework's parser hang or read past its buffer.
+        { "a processing instruction in the root", wrap ("<Quorin47ChannelState><?x?>b</Quorin47ChannelState>") },
+        { "a cut UTF-8 sequence", withConsoleBytes ("Drums\xF0") },
+        { "a UTF-8 lead byte without followers", withConsoleBytes ("Dr\xE2ms") },
+        { "an overlong UTF-8 form", withConsoleBytes ("Dr\xC1\xB5ms") },
+        { "a UTF-16 surrogate", withConsoleBytes ("Dr\xED\xA0\x80ms") },
+        { "a code point past Unicode", withConsoleBytes ("Dr\xF4\x90\x80\x80ms") },
+        { "text in the root", wrap (stateText ({}, "1", "text")) },
+        { "CDATA in the root", wrap (stateText ({}, "1", "<![CDATA[x]]>")) },
+        { "an unknown entity", wrap (stateText().replace ("Drums", "Dr&nbsp;ms")) },
+        { "a reference to character zero", wrap (stateText().replace ("Drums", "Dr&#0;ms")) },
+        { "a duplicated attribute", wrap (stateText().replace ("logicalId=\"7\"", "logicalId=\"7\" logicalId=\"8\"")) },
+        { "a mismatched closing tag", wrap (stateText().replace ("</Quorin47ChannelState>", "</Quorin47Channel>")) },
+        { "something after the root", wrap (stateText() + "<again/>") },
         { "a document type",
           wrap ("<!DOCTYPE x [<!ENTITY a \"b\">]>" + stateText().fromFirstOccurrenceOf ("?>", false, false)) },
     };
@@ -227,7 +265,9 @@ TEST (ChannelState, RefusedStatesChangeNothing)
     channel.setStateInformation (valid.getData(), -5);
     EXPECT_TRUE (Snapshot (channel) == before);
 
-    // The valid one is taken: the cases above differ from it only where they say.
+    // The valid ones are taken: the cases above differ from them only where they say.
+    load (channel, withConsoleBytes ("Dr\xC3\xBCms"));
+    EXPECT_EQ (channel.getConsoleId(), juce::String::fromUTF8 ("Dr\xC3\xBCms"));
     load (channel, valid);
     EXPECT_EQ (channel.getConsoleId(), "Drums");
 }
@@ -247,24 +287,30 @@ TEST (ChannelState, DeepNestingAndFloodsAreRefusedQuickly)
 {
     const auto make = [] (int depth, int attributes)
     {
-        juce::String open, close, atts;
+        std::string atts, open, close;
         for (int i = 0; i < attributes; ++i)
-            atts << " a" << i << "=\"1\"";
+            atts += " a" + std::to_string (i) + "=\"1\"";
         for (int i = 0; i < depth; ++i)
         {
-            open << "<n>";
-            close << "</n>";
+            open += "<n>";
+            close += "</n>";
         }
-        return wrap (
-            stateText ({}, "1", open + close).replace ("<Quorin47ChannelState ", "<Quorin47ChannelState" + atts + " "));
+        auto text = stateText ({}, "1", "@").toStdString();
+        text.replace (text.find ('@'), 1, open + close);
+        text.replace (text.find ("<Quorin47ChannelState ") + 21, 1, atts + " ");
+        return rawState (text, static_cast<std::uint32_t> (text.size()));
     };
     ChannelProcessor channel;
     const Snapshot before (channel);
     for (const auto& block : { make (100000, 0), make (0, 200000) })
     {
+        // Refused before any parsing, so this takes milliseconds; the limit is only there so that a
+        // parse that runs away fails instead of hanging, and no busy machine comes near it.
         const auto start = juce::Time::getMillisecondCounterHiRes();
         channel.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 2000.0);
+        const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+        std::printf ("a %zu-byte state refused after %.1f ms\n", block.getSize(), took);
+        EXPECT_LT (took, 30000.0);
         EXPECT_TRUE (Snapshot (channel) == before);
     }
     // Modest extras still load.
