@@ -20,6 +20,8 @@ packages=(
     ardour liblilv-dev lilv-utils
     # the release: the Windows installer, the Debian package's checks
     nsis lintian
+    # the fuzz targets: clang 22 with libFuzzer and the sanitizers' runtimes, and its symbolizer
+    clang-22 libclang-rt-22-dev llvm-22
 )
 
 missing=()

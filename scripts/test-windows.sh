@@ -16,7 +16,7 @@ major=$("$compiler" -dumpversion | cut -d. -f1 | tr -dc 0-9)
 [ "${major:-0}" -ge 12 ] || { log "$compiler is GCC $major; GCC 12 or newer is needed"; exit 1; }
 command -v wine >/dev/null || { log "wine is not installed"; exit 1; }
 
-QUORIN47_WINDOWS_JUCE_DIR=$(bash "$root/scripts/windows-juce.sh")
+QUORIN47_WINDOWS_JUCE_DIR=$(bash "$root/scripts/patched-juce.sh" mingw)
 { read -r QUORIN47_MINGW_SYSROOT; read -r QUORIN47_WINDOWS_LIBS; } < <(bash "$root/scripts/windows-deps.sh")
 [ -n "${QUORIN47_WINDOWS_LIBS:-}" ] || { log "the MinGW libraries could not be prepared"; exit 1; }
 export QUORIN47_WINDOWS_JUCE_DIR QUORIN47_MINGW_SYSROOT QUORIN47_WINDOWS_LIBS

@@ -20,7 +20,7 @@ void describe (juce::Component& component, const juce::String& title, const juce
 
 ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     : juce::AudioProcessorEditor (owner)
-    , processor (owner)
+    , channel (owner)
 {
     setLookAndFeel (&consoleLookAndFeel);
     setOpaque (true);
@@ -46,7 +46,7 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     describe (referenceLevelBox, "Operating Level", "Nominal digital operating-level selector");
     addAndMakeVisible (referenceLevelBox);
 
-    consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
+    consoleIdEditor.setText (channel.getConsoleId(), juce::dontSendNotification);
     describe (consoleIdEditor, "Console ID", "Shared logical console identifier, up to sixteen characters");
     consoleIdEditor.onTextChange = [this] { commitConsoleId(); };
     addAndMakeVisible (consoleIdEditor);
@@ -54,16 +54,16 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     channelSlider.setRange (1.0, 64.0, 1.0);
     channelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     channelSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 24);
-    channelSlider.setValue (static_cast<double> (processor.getLogicalId()), juce::dontSendNotification);
+    channelSlider.setValue (static_cast<double> (channel.getLogicalId()), juce::dontSendNotification);
     describe (channelSlider, "Channel Number", "Logical channel number from one to sixty-four");
     channelSlider.onValueChange = [this]
-    { processor.setLogicalId (static_cast<std::uint32_t> (std::max (0.0, std::round (channelSlider.getValue())))); };
+    { channel.setLogicalId (static_cast<std::uint32_t> (std::max (0.0, std::round (channelSlider.getValue())))); };
     addAndMakeVisible (channelSlider);
 
     autoAssignButton.onClick = [this]
     {
-        processor.autoAssign();
-        channelSlider.setValue (static_cast<double> (processor.getLogicalId()), juce::dontSendNotification);
+        channel.autoAssign();
+        channelSlider.setValue (static_cast<double> (channel.getLogicalId()), juce::dontSendNotification);
     };
     describe (autoAssignButton, "Auto Assign Channel", "Choose the first unused channel number on this console");
     addAndMakeVisible (autoAssignButton);
@@ -82,11 +82,11 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     statusLabel.setFont (juce::FontOptions{}.withHeight (12.0f));
 
     driveAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameters, parameterTable::drive.id, driveSlider);
+        channel.parameters, parameterTable::drive.id, driveSlider);
     dnaAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        processor.parameters, parameterTable::dnaAmount.id, dnaSlider);
+        channel.parameters, parameterTable::dnaAmount.id, dnaSlider);
     referenceLevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        processor.parameters, parameterTable::operatingLevel.id, referenceLevelBox);
+        channel.parameters, parameterTable::operatingLevel.id, referenceLevelBox);
 
     // The controls keep their pictures until they change, which keeps every repaint cheap.
     for (juce::Component* control :
@@ -112,8 +112,8 @@ ChannelEditor::~ChannelEditor()
 
 void ChannelEditor::commitConsoleId()
 {
-    processor.setConsoleId (consoleIdEditor.getText());
-    consoleIdEditor.setText (processor.getConsoleId(), juce::dontSendNotification);
+    channel.setConsoleId (consoleIdEditor.getText());
+    consoleIdEditor.setText (channel.getConsoleId(), juce::dontSendNotification);
 }
 
 juce::Colour ChannelEditor::lampColour (float peak)
@@ -129,8 +129,8 @@ juce::Rectangle<int> ChannelEditor::lampArea() const
 
 juce::Rectangle<int> ChannelEditor::refresh()
 {
-    statusLabel.setText (statusText (census (processor.getConsoleKey())), juce::dontSendNotification);
-    if (lampColour (processor.getLastOutputPeak()) == paintedLamp)
+    statusLabel.setText (statusText (census (channel.getConsoleKey())), juce::dontSendNotification);
+    if (lampColour (channel.getLastOutputPeak()) == paintedLamp)
         return {};
     repaint (lampArea());
     return lampArea();
@@ -156,7 +156,7 @@ void ChannelEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff535649));
     g.drawRoundedRectangle (inner, 7.0f, 1.0f);
 
-    const juce::Colour lamp = lampColour (processor.getLastOutputPeak());
+    const juce::Colour lamp = lampColour (channel.getLastOutputPeak());
     paintedLamp = lamp;
     g.setColour (lamp.withAlpha (static_cast<juce::uint8> (0x59)));
     g.fillEllipse (static_cast<float> (w - 50), 52.0f, 12.0f, 12.0f);

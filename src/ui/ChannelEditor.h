@@ -45,7 +45,7 @@ private:
     void timerCallback() override;
     void commitConsoleId();
 
-    ChannelProcessor& processor;
+    ChannelProcessor& channel;
     plugin::ConsoleLookAndFeel consoleLookAndFeel;
     juce::Colour paintedLamp; // the lamp's colour when the window was last painted
     juce::Slider driveSlider, dnaSlider;

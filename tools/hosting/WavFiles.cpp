@@ -116,6 +116,17 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
         return std::nullopt;
     }
 
+    // Whatever the chunks say, uncompressed audio (all the formats read here) cannot hold more
+    // frames than the file has bytes for: a damaged header must not make us allocate for them.
+    const auto frameBytes =
+        static_cast<juce::int64> (reader->numChannels) * std::max (1, static_cast<int> (reader->bitsPerSample) / 8);
+    if (reader->lengthInSamples > file.getSize() / frameBytes)
+    {
+        error = "input " + file.getFullPathName() + " is truncated: its header promises " +
+                juce::String (reader->lengthInSamples) + " frames but the file cannot hold that many";
+        return std::nullopt;
+    }
+
     LoadedAudio audio;
     audio.sampleRate = reader->sampleRate;
     audio.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
