@@ -16,8 +16,8 @@ packages=(
     xvfb xauth fonts-dejavu-core
     # the Windows module cross-built (zlib for MinGW from the archive) and run under Wine
     mingw-w64 libz-mingw-w64-dev wine wine64
-    # the DAW test: Ardour 7 driven headless; the LV2 read through lilv
-    ardour liblilv-dev lilv-utils
+    # the DAW test: Ardour 7 driven headless; the LV2 read through lilv and checked by sord_validate
+    ardour liblilv-dev lilv-utils sordi
     # the release: the Windows installer, the Debian package's checks
     nsis lintian
     # the fuzz targets: clang 22 with libFuzzer and the sanitizers' runtimes, and its symbolizer
