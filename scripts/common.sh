@@ -49,6 +49,18 @@ variant() {
     cmake_build "$dir" -S "$root" --preset "$preset" -- "$@"
 }
 
+# clang_variant PRESET BUILD_DIR [TARGET...]: a variant built with clang 22 against JUCE patched
+# for it (the fuzz targets, RealtimeSanitizer).
+clang_variant() {
+    command -v clang++-22 >/dev/null || { log "clang++-22 is not installed"; return 1; }
+    QUORIN47_CLANG_JUCE_DIR=$(bash "$root/scripts/patched-juce.sh" clang)
+    export QUORIN47_CLANG_JUCE_DIR
+    variant "$@"
+}
+
+# The symbolizer the sanitizers' reports name functions with.
+symbolizer() { command -v llvm-symbolizer-22 || true; }
+
 # test_variant BUILD_DIR [CTEST_ARGUMENT...]: a build's tests, with a display for the window tests.
 test_variant() {
     local dir="$1"

@@ -8,10 +8,7 @@ script=test-fuzz
 source "$(dirname "$0")/common.sh"
 build="${1:?usage: test-fuzz.sh BUILD_DIR}"
 
-command -v clang++-22 >/dev/null || { log "clang++-22 is not installed"; exit 1; }
-QUORIN47_CLANG_JUCE_DIR=$(bash "$root/scripts/patched-juce.sh" clang)
-export QUORIN47_CLANG_JUCE_DIR
-variant fuzz "$build" quorin47-fuzz-state quorin47-fuzz-console-id quorin47-fuzz-registry quorin47-fuzz-wav-file
+clang_variant fuzz "$build" quorin47-fuzz-state quorin47-fuzz-console-id quorin47-fuzz-registry quorin47-fuzz-wav-file
 # Symbolised reports; the fuzzers' own leaks of their one-time world are reachable, not lost.
-ASAN_OPTIONS="symbolize=1:external_symbolizer_path=$(command -v llvm-symbolizer-22 || true)" \
+ASAN_OPTIONS="symbolize=1:external_symbolizer_path=$(symbolizer)" \
     UBSAN_OPTIONS="print_stacktrace=1" test_variant "$build"

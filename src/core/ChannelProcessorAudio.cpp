@@ -3,6 +3,7 @@
 #include "core/ChannelProcessor.h"
 #include "core/OversamplerDesign.h"
 #include "core/ParameterTable.h"
+#include "core/RealtimeScope.h"
 #include "registry/ConsoleRegistry.h"
 
 #include <cmath>
@@ -124,6 +125,7 @@ template <typename Sample>
 void ChannelProcessor::processAudio (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi,
                                      PolyphaseOversampler<Sample>* oversampler, bool bypassed)
 {
+    [[maybe_unused]] const RealtimeScope realtime;
     juce::ScopedNoDenormals noDenormals;
     midi.clear();
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,12 +27,12 @@ public:
     // bypassed path gives the host nothing worse than the processed path would. While fully
     // processed and staying so, only the delay line is kept up to date.
     template <typename Sample>
-    void takeDry (const Sample* const* channels, int numChannels, int numSamples, bool bypassed);
+    void takeDry (const Sample* const* channels, int numChannels, int numSamples, bool bypassed) QUORIN47_NONBLOCKING;
 
     // Replaces the processed samples by the mix that the bypass state asks for. Fully bypassed
     // the result is the delayed dry signal bit for bit; fully processed nothing is touched.
     template <typename Sample>
-    void blend (Sample* const* channels, int numChannels, int numSamples, bool bypassed);
+    void blend (Sample* const* channels, int numChannels, int numSamples, bool bypassed) QUORIN47_NONBLOCKING;
 
     int getLatency() const { return latency; }
     std::uint32_t getCrossfadeLength() const { return fadeLength; }

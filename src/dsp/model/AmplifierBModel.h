@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
 #include "dsp/model/CoefficientBank.h"
 #include "dsp/model/DspSettings.h"
 #include "dsp/model/GainSmoother.h"
@@ -27,12 +28,12 @@ public:
     AmplifierBModel();
 
     void prepare (double newSampleRate, const DspSettings& newSettings);
-    void setParameters (const DspSettings& newSettings);
+    void setParameters (const DspSettings& newSettings) QUORIN47_NONBLOCKING;
     void reset();
 
     // In place; channels 0 and 1 are shaped, any further channel passes unchanged.
-    void process (float* const* channels, int numChannels, int numSamples);
-    void process (double* const* channels, int numChannels, int numSamples);
+    void process (float* const* channels, int numChannels, int numSamples) QUORIN47_NONBLOCKING;
+    void process (double* const* channels, int numChannels, int numSamples) QUORIN47_NONBLOCKING;
 
     const DspSettings& currentSettings() const { return settings; }
     double getSampleRate() const { return sampleRate; }
@@ -54,21 +55,21 @@ public:
 
 private:
     template <typename Sample>
-    void processSamples (Sample* const* channels, int numChannels, int numSamples);
+    void processSamples (Sample* const* channels, int numChannels, int numSamples) QUORIN47_NONBLOCKING;
     template <int Channels, typename Sample>
-    void processRuns (Sample* const* channels, int numSamples);
+    void processRuns (Sample* const* channels, int numSamples) QUORIN47_NONBLOCKING;
     template <int Channels, typename Sample>
-    void processSteadyRuns (Sample* const* channels, int start, int end);
+    void processSteadyRuns (Sample* const* channels, int start, int end) QUORIN47_NONBLOCKING;
     template <int Channels>
-    void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const;
-    void skipSamples (int numSamples);
+    void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const QUORIN47_NONBLOCKING;
+    void skipSamples (int numSamples) QUORIN47_NONBLOCKING;
 
     // Moves both gain ramps on by a sample while either still moves; true when they moved.
-    bool stepRamps();
+    bool stepRamps() QUORIN47_NONBLOCKING;
     // The factors around the stage: drive over operating level in, its inverse out.
-    void gainScales (double& inputScale, double& outputScale) const;
-    void rebuildBanks();
-    void scheduleCoefficientChange();
+    void gainScales (double& inputScale, double& outputScale) const QUORIN47_NONBLOCKING;
+    void rebuildBanks() QUORIN47_NONBLOCKING;
+    void scheduleCoefficientChange() QUORIN47_NONBLOCKING;
     void advance();
 
     std::array<CoefficientBank, 2> banks{};

@@ -33,7 +33,7 @@ void storeTwo (Sse2Lanes* pairs, Avx2Lanes lanes)
 
 void solvePairsAvx2 (const LaneDriver<Sse2Lanes>& pairs, Sse2Lanes* values, int count)
 {
-    const auto driver = convertedDriver<Avx2Lanes> (pairs, twice);
+    const auto driver = convertedDriver<Avx2Lanes> (pairs, [] (const Sse2Lanes& lanes) { return twice (lanes); });
     const auto chains = convertedDriver<FourChains> (driver,
                                                      [] (Avx2Lanes lanes) {
                                                          return FourChains{ { lanes, lanes }, { lanes, lanes } };

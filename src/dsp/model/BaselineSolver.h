@@ -3,6 +3,7 @@
 // The driver solver for runs of samples two lanes at a time, each lane with its own stage's
 // constants: the two channels of a stereo pair, or one channel's successive samples. Every lane
 // gives the very bits the scalar solveDriver() gives.
+#include "dsp/Nonblocking.h"
 #include "dsp/lanes/BaselineLanes.h"
 #include "dsp/model/DriverSolver.h"
 #include "dsp/model/LaneSolver.h"
@@ -12,11 +13,11 @@ namespace brint::quorin47
 class BaselineSolver
 {
 public:
-    BaselineSolver (const DriverConstants& left, const DriverConstants& right);
+    BaselineSolver (const DriverConstants& left, const DriverConstants& right) QUORIN47_NONBLOCKING;
 
     // Solves count pairs in place; wide takes two pairs a step in four lanes, where the
     // processor has them (see avx2Available()).
-    void solveRun (BaselineLanes* values, int count, bool wide) const;
+    void solveRun (BaselineLanes* values, int count, bool wide) const QUORIN47_NONBLOCKING;
 
 private:
     LaneDriver<BaselineLanes> driver;

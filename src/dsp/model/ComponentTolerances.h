@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include <cstdint>
 
 namespace brint::quorin47
@@ -13,6 +15,6 @@ struct ComponentTolerances
     double asymmetryOffset = 0.0;
 
     // Draws the four deviations from a stage's sub-seed, scaled by the DNA fraction (clamped 0..1).
-    static ComponentTolerances draw (std::uint32_t subSeed, double dnaFraction);
+    static ComponentTolerances draw (std::uint32_t subSeed, double dnaFraction) QUORIN47_NONBLOCKING;
 };
 } // namespace brint::quorin47

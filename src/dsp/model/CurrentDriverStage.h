@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include "dsp/model/ComponentTolerances.h"
 #include "dsp/model/DriverSolver.h"
 #include "dsp/model/OnePoleFilter.h"
@@ -24,7 +26,7 @@ struct CurrentDriverStage
     DriverConstants driver = DriverConstants::of (nominalHeadroom, defaultDriveCoefficient, nominalAsymmetry);
 
     // A stage with the given tolerances at a sample rate, with zero filter memories.
-    static CurrentDriverStage build (const ComponentTolerances& tolerances, double sampleRate);
+    static CurrentDriverStage build (const ComponentTolerances& tolerances, double sampleRate) QUORIN47_NONBLOCKING;
 
     // One sample through the stage: the plain form, which the model's runs of samples match bit
     // for bit (the tests hold them to it).

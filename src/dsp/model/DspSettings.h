@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include <cstdint>
 
 namespace brint::quorin47
@@ -15,7 +17,7 @@ struct DspSettings
 
     // Clamps every field into the model's own (wider than the parameters') ranges; a value that
     // is not finite takes the default above, and seed 0 becomes 1.
-    DspSettings sanitised() const;
+    DspSettings sanitised() const QUORIN47_NONBLOCKING;
 
     bool operator== (const DspSettings&) const = default;
 };

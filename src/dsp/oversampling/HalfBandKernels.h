@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 // The inner loops of a 2x polyphase half-band stage, for two channels at once in four lanes: each
 // channel's pair of lanes holds the direct branch (even lane) and the delayed branch (odd lane).
 // Every lane takes the arithmetic of the classic scalar form in the same order, section by
@@ -131,7 +133,7 @@ struct ThiranStep
 // branch's response to in[i].
 template <int Sections, typename Q, typename Sample>
 void halfBandUp (const Sample* coefficients, Sample* memories, const Sample* in0, const Sample* in1, Sample* out0,
-                 Sample* out1, int n)
+                 Sample* out1, int n) QUORIN47_NONBLOCKING
 {
     StageLanes<Sections, Q, Sample> stage (coefficients, memories);
     for (std::size_t i = 0, count = static_cast<std::size_t> (n); i < count; ++i)
@@ -143,7 +145,7 @@ void halfBandUp (const Sample* coefficients, Sample* memories, const Sample* in0
 // with Fractional.
 template <int Sections, bool Fractional, typename Q, typename Sample>
 void halfBandDown (const Sample* coefficients, Sample* memories, Sample* previous, ThiranMemory<Sample>* thiran,
-                   const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n)
+                   const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n) QUORIN47_NONBLOCKING
 {
     HalvingLanes<Sections, Q, Sample> stage (coefficients, memories, previous);
     ThiranStep<Q, Sample> delay{ *thiran };
@@ -163,7 +165,8 @@ void halfBandDown (const Sample* coefficients, Sample* memories, Sample* previou
 // once, so their recurrences overlap and the intermediate rate never goes through memory.
 template <int First, int Second, typename Q, typename Sample>
 void halfBandUpTwice (const Sample* coefficients, Sample* memories, const Sample* secondCoefficients,
-                      Sample* secondMemories, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1, int n)
+                      Sample* secondMemories, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
+                      int n) QUORIN47_NONBLOCKING
 {
     StageLanes<First, Q, Sample> first (coefficients, memories);
     StageLanes<Second, Q, Sample> second (secondCoefficients, secondMemories);
@@ -181,7 +184,7 @@ template <int First, int Second, bool Fractional, typename Q, typename Sample>
 void halfBandDownTwice (const Sample* coefficients, Sample* memories, Sample* previous,
                         const Sample* secondCoefficients, Sample* secondMemories, Sample* secondPrevious,
                         ThiranMemory<Sample>* thiran, const Sample* in0, const Sample* in1, Sample* out0, Sample* out1,
-                        int n)
+                        int n) QUORIN47_NONBLOCKING
 {
     HalvingLanes<First, Q, Sample> first (coefficients, memories, previous);
     HalvingLanes<Second, Q, Sample> second (secondCoefficients, secondMemories, secondPrevious);
@@ -205,13 +208,14 @@ void halfBandDownTwice (const Sample* coefficients, Sample* memories, Sample* pr
 template <typename Sample>
 struct HalfBandEntryPoints
 {
-    using Up = void (*) (const Sample*, Sample*, const Sample*, const Sample*, Sample*, Sample*, int);
+    using Up = void (*) (const Sample*, Sample*, const Sample*, const Sample*, Sample*, Sample*,
+                         int) QUORIN47_NONBLOCKING;
     using Down = void (*) (const Sample*, Sample*, Sample*, ThiranMemory<Sample>*, const Sample*, const Sample*,
-                           Sample*, Sample*, int);
+                           Sample*, Sample*, int) QUORIN47_NONBLOCKING;
     using UpTwice = void (*) (const Sample*, Sample*, const Sample*, Sample*, const Sample*, const Sample*, Sample*,
-                              Sample*, int);
+                              Sample*, int) QUORIN47_NONBLOCKING;
     using DownTwice = void (*) (const Sample*, Sample*, Sample*, const Sample*, Sample*, Sample*, ThiranMemory<Sample>*,
-                                const Sample*, const Sample*, Sample*, Sample*, int);
+                                const Sample*, const Sample*, Sample*, Sample*, int) QUORIN47_NONBLOCKING;
     static constexpr int maximumSections = 16;
 
     // For 1 to maximumSections sections.

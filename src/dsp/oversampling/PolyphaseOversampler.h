@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Nonblocking.h"
+
 #include "dsp/oversampling/HalfBandDesign.h"
 #include "dsp/oversampling/HalfBandKernels.h"
 
@@ -41,9 +43,9 @@ public:
     // Upsamples numSamples (at most maximumBlock) of the first numChannels channels (at most the
     // prepared count) and returns them oversampled, factor * numSamples samples each, for
     // processing in place.
-    Sample* const* processUp (const Sample* const* input, int numChannels, int numSamples);
+    Sample* const* processUp (const Sample* const* input, int numChannels, int numSamples) QUORIN47_NONBLOCKING;
     // Downsamples what processUp returned into numSamples of the same channels.
-    void processDown (Sample* const* output, int numChannels, int numSamples);
+    void processDown (Sample* const* output, int numChannels, int numSamples) QUORIN47_NONBLOCKING;
 
 private:
     // Coefficients and memories four samples to a lane vector: per section, and per channel pair.
