@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Makes the release from what the builds produced, into MAIN_BUILD_DIR/release, named with the
 # version the CMake project declares: the Windows installer (NSIS), the Debian package and an
-# archive for any Linux, with their SHA-256 sums. Usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR
+# archive for any Linux, with their SHA-256 sums. Given a certificate (QUORIN47_SIGN_PKCS12 and
+# QUORIN47_SIGN_PASSWORD_FILE, see sign.sh), the Windows module, the installer and the uninstaller
+# it writes are signed; without one they are unsigned, and it says so.
+# Usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR [RELEASE_DIR (MAIN_BUILD_DIR/release)]
 set -euo pipefail
 script=package
 source "$(dirname "$0")/common.sh"
@@ -15,8 +18,17 @@ vst3="$artefacts/VST3/Quorin47 Channel.vst3"
 lv2="$artefacts/LV2/Quorin47 Channel.lv2"
 windows_vst3="$windows_build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3"
 
+signing=0
+if [ -n "${QUORIN47_SIGN_PKCS12:-}" ] || [ -n "${QUORIN47_SIGN_PASSWORD_FILE:-}" ]; then
+    [ -f "${QUORIN47_SIGN_PKCS12:-}" ] && [ -f "${QUORIN47_SIGN_PASSWORD_FILE:-}" ] ||
+        { log "QUORIN47_SIGN_PKCS12 and QUORIN47_SIGN_PASSWORD_FILE must both name files"; exit 1; }
+    signing=1
+fi
+
 missing=()
-for tool in makensis lintian dpkg-deb dpkg-shlibdeps x86_64-w64-mingw32-strip; do
+tools=(makensis lintian dpkg-deb dpkg-shlibdeps x86_64-w64-mingw32-strip)
+[ "$signing" -eq 0 ] || tools+=(osslsigncode)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || missing+=("$tool")
 done
 for bundle in "$vst3" "$lv2" "$windows_vst3"; do
@@ -24,8 +36,8 @@ for bundle in "$vst3" "$lv2" "$windows_vst3"; do
 done
 [ "${#missing[@]}" -eq 0 ] || { log "missing: ${missing[*]}"; exit 1; }
 
-out="$build/release"
-stage="$build/release-stage"
+out="${3:-$build/release}"
+stage="$out-stage"
 rm -rf "$out" "$stage"
 mkdir -p "$out" "$stage"
 # Dates in the packages are the last commit's, so the same sources package the same.
@@ -48,9 +60,17 @@ log "Windows installer"
 mkdir -p "$stage/windows"
 ship_bundle "$windows_vst3" "$stage/windows" x86_64-w64-mingw32-strip
 setup="$out/Quorin47-Channel-$version-windows-x64-setup.exe"
+sign_uninstaller=()
+if [ "$signing" -eq 1 ]; then
+    bash "$root/scripts/sign.sh" "$stage/windows/Quorin47 Channel.vst3/Contents/x86_64-win/Quorin47 Channel.vst3"
+    sign_uninstaller=(-DSIGN_COMMAND="bash \"$root/scripts/sign.sh\"")
+else
+    log "no certificate (QUORIN47_SIGN_PKCS12, QUORIN47_SIGN_PASSWORD_FILE): the Windows module, installer and uninstaller are unsigned"
+fi
 makensis -V2 -NOCD -DVERSION="$version" -DBUNDLE="$stage/windows/Quorin47 Channel.vst3" \
     -DLICENSE_FILE="$root/LICENSE" -DREADME_FILE="$root/packaging/README-user.txt" -DOUTFILE="$setup" \
-    "$root/packaging/windows/installer.nsi" >&2
+    "${sign_uninstaller[@]}" "$root/packaging/windows/installer.nsi" >&2
+[ "$signing" -eq 0 ] || bash "$root/scripts/sign.sh" "$setup"
 
 # Debian package: both bundles where Linux hosts scan, the licences and changelogs.
 log "Debian package"

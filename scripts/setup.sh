@@ -18,8 +18,8 @@ packages=(
     mingw-w64 libz-mingw-w64-dev wine wine64
     # the DAW test: Ardour 7 driven headless; the LV2 read through lilv and checked by sord_validate
     ardour liblilv-dev lilv-utils sordi
-    # the release: the Windows installer, the Debian package's checks
-    nsis lintian
+    # the release: the Windows installer, its signatures, the Debian package's checks
+    nsis osslsigncode openssl lintian
     # the fuzz targets: clang 22 with libFuzzer and the sanitizers' runtimes, and its symbolizer
     clang-22 libclang-rt-22-dev llvm-22
 )

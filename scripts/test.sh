@@ -13,6 +13,7 @@ bash "$root/scripts/test-windows.sh" "$build" "$build/windows-module"
 # The release users install, made from those builds and checked as users meet it.
 bash "$root/scripts/package.sh" "$build" "$build/windows-module"
 bash "$root/scripts/with-display.sh" bash "$root/scripts/test-release.sh" "$build" "$build/windows-module"
+bash "$root/scripts/test-signing.sh" "$build" "$build/windows-module"
 bash "$root/scripts/test-engine.sh" "$build/engine"
 bash "$root/scripts/test-fuzz.sh" "$build/fuzz"
 bash "$root/scripts/test-realtime.sh" "$build/realtime"

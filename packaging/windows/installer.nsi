@@ -19,6 +19,10 @@ ManifestSupportedOS all
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
+!ifdef SIGN_COMMAND
+    ; The uninstaller the installer writes is signed as it is made (%1 is its file).
+    !uninstfinalize '${SIGN_COMMAND} "%1"'
+!endif
 InstallDir "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
 RequestExecutionLevel admin
 SetCompressor /SOLID lzma
