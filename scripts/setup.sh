@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the demo need, then fetches JUCE 8.
-# Idempotent: when everything is present it only checks and returns. Prints the JUCE path last.
+# Idempotent: when everything is present it only checks and returns. Prints the JUCE path last
+# (Debian's, with our small patches; see patched-juce.sh).
 set -euo pipefail
 
 packages=(
@@ -39,4 +40,4 @@ else
     echo "setup: all packages present" >&2
 fi
 
-"$(dirname "$0")/fetch-juce.sh"
+bash "$(dirname "$0")/patched-juce.sh" linux

@@ -231,3 +231,54 @@ TEST_F (WindowsEditor, FollowsTheHostClosesAndUnloadsUnderWine)
     for (const char* call : { "CreateSwapChainForComposition", "CreateSwapChainForHwnd", "DCompositionCreateDevice" })
         EXPECT_FALSE (log.contains (call)) << call;
 }
+
+// The host's content scale factor, sent before or after attached() on a 96 DPI screen: the view
+// asks its frame (our host's window) for 720 x 410 times the factor, keeps that size once settled
+// (past its own half-second check of the window's DPI, which once put 1.0 back), and fills the
+// whole window with the editor drawn at that scale, not a 720 x 410 picture in a corner.
+TEST_F (WindowsEditor, FollowsTheHostsScaleFactorUnderWine)
+{
+    struct Case
+    {
+        const char* factor;
+        const char* when;
+        int width, height;
+    };
+    for (const auto& c :
+         { Case{ "1.5", "before", 1080, 615 }, Case{ "2", "before", 1440, 820 }, Case{ "1.25", "before", 900, 513 },
+           Case{ "1.5", "after", 1080, 615 }, Case{ "2", "after", 1440, 820 }, Case{ "1.75", "after", 1260, 718 } })
+    {
+        SCOPED_TRACE (juce::String (c.factor) + " " + c.when + " attaching");
+        const auto bitmap = folder.getChildFile (juce::String ("scaled-") + c.factor + "-" + c.when + ".bmp");
+        const auto result = underWine ({ "editor", winePath (windowsBundle()), "--seconds", "0.7", "--bitmap",
+                                         winePath (bitmap), "--scale", c.factor, "--scale-when", c.when });
+        const auto report = linesStartingWith (result.output, "editor").joinIntoString ("\n");
+        ASSERT_EQ (result.exitCode, 0) << report;
+        const auto sizes = linesStartingWith (result.output, "editor view ");
+        ASSERT_EQ (sizes.size(), 1) << report;
+        const auto numbers = juce::StringArray::fromTokens (sizes[0].retainCharacters ("0123456789 "), " ", "");
+        juce::StringArray values;
+        for (const auto& n : numbers)
+            if (n.isNotEmpty())
+                values.add (n);
+        ASSERT_EQ (values.size(), 4) << sizes[0];
+        for (int i : { 0, 2 })
+            EXPECT_NEAR (values[i].getIntValue(), c.width, 1) << sizes[0];
+        for (int i : { 1, 3 })
+            EXPECT_NEAR (values[i].getIntValue(), c.height, 1) << sizes[0];
+
+        const auto picture = readBitmap (bitmap);
+        ASSERT_TRUE (picture.isValid()) << report;
+        EXPECT_NEAR (picture.getWidth(), c.width, 1);
+        EXPECT_NEAR (picture.getHeight(), c.height, 1);
+        int lit = 0;
+        for (int y = 0; y < picture.getHeight(); y += 2)
+            for (int x = 0; x < picture.getWidth(); x += 2)
+                lit += picture.getPixelAt (x, y).getBrightness() > 0.03f ? 1 : 0;
+        const double share = lit / (std::ceil (picture.getWidth() / 2.0) * std::ceil (picture.getHeight() / 2.0));
+        EXPECT_GT (share, 0.9) << "the editor fills " << 100.0 * share << " % of the window";
+        // The bottom-right corner shows the editor too: the panel's edge, not a black window.
+        const auto corner = meanColour (picture, { picture.getWidth() - 40, picture.getHeight() - 40, 30, 30 });
+        EXPECT_GT (corner.getBrightness(), 0.03f) << corner.toDisplayString (false);
+    }
+}

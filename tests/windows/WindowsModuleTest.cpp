@@ -1,6 +1,7 @@
 // The Windows module, cross-built with mingw-w64, checked from its file and under Wine through our
 // own VST3 host (cross-built too), and compared with the Linux module run by the same host.
 #include "core/ChannelProcessor.h"
+#include "view/ViewScaleCases.h"
 #include "windows/WineRun.h"
 
 #include <gtest/gtest.h>
@@ -207,4 +208,19 @@ TEST_F (WindowsModule, InstancesAndCopiesShareOneConsoleUnderWine)
     const auto two = underWine ({ "console", winePath (windowsBundle()), winePath (copy) });
     ASSERT_EQ (two.exitCode, 0) << two.output;
     EXPECT_TRUE (two.output.contains ("console channels before 0 during 2 after 0 shared 1")) << two.output;
+}
+
+// The Windows module's view follows the host's content scale factors before a window holds it,
+// exactly as the Linux module's does (the same table).
+TEST_F (WindowsModule, ViewSizeFollowsTheHostsScaleFactorUnderWine)
+{
+    juce::StringArray arguments{ "view-size", winePath (windowsBundle()) };
+    arguments.addArray (viewScaleArguments());
+    const auto run = underWine (arguments);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto answers = linesStartingWith (run.output, "scale ");
+    ASSERT_EQ (answers.size(), static_cast<int> (std::size (viewScaleCases))) << run.output;
+    EXPECT_EQ (linesStartingWith (run.output, "view size")[0], "view size 720 x 410");
+    for (size_t i = 0; i < std::size (viewScaleCases); ++i)
+        EXPECT_EQ (answers[static_cast<int> (i)], viewScaleCases[i].answer) << "factor " << viewScaleCases[i].factor;
 }

@@ -1,6 +1,7 @@
 #include "EditorWindow.h"
 
 #include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 
 #include <windows.h>
 
@@ -163,6 +164,65 @@ HWND createHostWindow (int width, int height)
                           nullptr);
 }
 
+// Resizes a window so that its client area is the given size.
+void setClientSize (HWND window, int width, int height)
+{
+    RECT frame{ 0, 0, width, height };
+    AdjustWindowRect (&frame, WS_OVERLAPPEDWINDOW, FALSE);
+    SetWindowPos (window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The host window as the view's frame: a resize the view asks for resizes the window's client
+// area, then the view hears its new size.
+class HostFrame final : public IPlugFrame
+{
+public:
+    explicit HostFrame (HWND w)
+        : window (w)
+    {
+    }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        if (view == nullptr || newSize == nullptr)
+            return kInvalidArgument;
+        std::printf ("editor asks for %d x %d\n", newSize->getWidth(), newSize->getHeight());
+        setClientSize (window, newSize->getWidth(), newSize->getHeight());
+        return view->onSize (newSize);
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+        {
+            *object = static_cast<IPlugFrame*> (this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    // Lives on the host's stack for as long as any view holds it.
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    HWND window;
+};
+
+bool sendScaleFactor (IPlugView& view, double factor)
+{
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view.queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)) != kResultOk ||
+        scaling == nullptr)
+        return false;
+    const auto taken =
+        scaling->setContentScaleFactor (static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor)) == kResultOk;
+    scaling->release();
+    std::printf ("editor scale %g %s\n", factor, taken ? "taken" : "refused");
+    return taken;
+}
+
 // Most of the window lit: the editor has drawn (a window it never draws stays black).
 constexpr double drawnShare = 0.9;
 
@@ -193,7 +253,13 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
             std::printf ("editor size %d x %d\n", size.getWidth(), size.getHeight());
             window = createHostWindow (size.getWidth(), size.getHeight());
         }
+        HostFrame frame (window);
+        view->setFrame (&frame);
+        if (run.scaleFactor > 0.0 && run.scaleBeforeAttaching)
+            sendScaleFactor (*view, run.scaleFactor);
         const auto attached = view->attached (window, kPlatformTypeHWND) == kResultOk;
+        if (run.scaleFactor > 0.0 && ! run.scaleBeforeAttaching)
+            sendScaleFactor (*view, run.scaleFactor);
         const auto drawnAfter = waitFor (patienceMs, [&] { return capture (window).shareNotBlack() > drawnShare; });
         std::printf ("editor cycle %d attached %d drawn after %.0f ms (not black %.1f %%)\n", cycle, attached ? 1 : 0,
                      drawnAfter, 100.0 * capture (window).shareNotBlack());
@@ -212,6 +278,14 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
                                                    return capture (window).pixels == before;
                                                });
             std::printf ("editor settled after %.0f ms\n", settledAfter);
+            // What the view and the window it sits in measure once settled (past the view's own
+            // half-second check of the window's scale).
+            ViewRect viewSize{};
+            view->getSize (&viewSize);
+            RECT client{};
+            GetClientRect (window, &client);
+            std::printf ("editor view %d x %d in a window of %d x %d\n", viewSize.getWidth(), viewSize.getHeight(),
+                         client.right - client.left, client.bottom - client.top);
             if (! run.bitmapPath.empty())
                 std::printf ("editor picture %d\n", capture (window).save (run.bitmapPath));
             if (run.idleSeconds > 0.0)
@@ -235,6 +309,7 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
         const auto start = GetTickCount64();
         const auto removed = view->removed() == kResultOk;
         const auto removedAfter = millisecondsSince (start);
+        view->setFrame (nullptr);
         view->release();
         std::printf ("editor cycle %d removed %d after %.0f ms\n", cycle, removed ? 1 : 0, removedAfter);
         std::fflush (stdout);

@@ -1,9 +1,17 @@
 // Interface identifiers the host asks the module for; the SDK leaves defining them to whoever
 // uses them.
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+
+namespace Steinberg
+{
+DEF_CLASS_IID (IPlugViewContentScaleSupport)
+DEF_CLASS_IID (IPlugFrame)
+} // namespace Steinberg
 
 namespace Steinberg::Vst
 {

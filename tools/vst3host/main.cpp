@@ -9,6 +9,8 @@
 #include "registry/ConsoleRegistry.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -225,6 +227,43 @@ int console (const std::vector<Vst3Module*>& modules)
                  after.channels, during.shared ? 1 : 0);
     return 0;
 }
+
+// The editor's view before any window holds it, as a host meets it while it sizes the window it
+// is about to make: its size, then its answer and its size after each content scale factor sent.
+int viewSizes (Vst3Module& module, const std::vector<double>& factors)
+{
+    ChannelInstance channel (*module.getFactory());
+    if (! channel.isValid())
+        return fail (channel.error());
+    IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return fail ("no editor view");
+    const auto printSize = [view] (const char* prefix)
+    {
+        ViewRect size{};
+        const auto answered = view->getSize (&size) == kResultOk;
+        std::printf ("%ssize %d x %d%s\n", prefix, size.getWidth(), size.getHeight(), answered ? "" : " (refused)");
+    };
+    printSize ("view ");
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)) != kResultOk ||
+        scaling == nullptr)
+    {
+        view->release();
+        return fail ("the view takes no content scale factor");
+    }
+    for (const auto factor : factors)
+    {
+        const auto result =
+            scaling->setContentScaleFactor (static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor));
+        std::printf ("scale %g %s, ", factor, result == kResultOk ? "taken" : "refused");
+        printSize ("");
+    }
+    scaling->release();
+    view->release();
+    std::fflush (stdout);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -236,8 +275,10 @@ int main (int argc, char* argv[])
             "       quorin47-vst3host render BUNDLE --input RAW --output RAW [--state FILE] [--rate HZ]\n"
             "                         [--block N] [--channels 1|2] [--double]\n"
             "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
+            "       quorin47-vst3host view-size BUNDLE [FACTOR...]\n"
             "       quorin47-vst3host editor BUNDLE [--cycles N] [--seconds S] [--bitmap FILE.bmp] [--idle S]\n"
-            "                                [--move TITLE --to VALUE]  (Windows)\n"
+            "                                [--move TITLE --to VALUE] [--scale F [--scale-when before|after]]\n"
+            "                                (Windows)\n"
             "Raw audio is interleaved little-endian 64-bit floats.\n");
         return 2;
     }
@@ -270,6 +311,8 @@ int main (int argc, char* argv[])
         run.parameterTitle = opts["move"];
         run.parameterValue = std::stod (opts.count ("to") ? opts["to"] : "1");
         run.idleSeconds = std::stod (opts.count ("idle") ? opts["idle"] : "0");
+        run.scaleFactor = std::stod (opts.count ("scale") ? opts["scale"] : "0");
+        run.scaleBeforeAttaching = opts["scale-when"] != "after";
         const auto result = showEditor (*channel, run);
         channel.reset();
         const auto unloaded = module.close();
@@ -278,6 +321,13 @@ int main (int argc, char* argv[])
         return unloaded ? result : 1;
     }
 #endif
+    if (command == "view-size")
+    {
+        std::vector<double> factors;
+        for (int i = 3; i < argc; ++i)
+            factors.push_back (std::strtod (argv[i], nullptr));
+        return viewSizes (module, factors);
+    }
     if (command == "console")
     {
         if (argc < 4)
