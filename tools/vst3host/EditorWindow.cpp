@@ -192,9 +192,9 @@ public:
         return view->onSize (newSize);
     }
 
-    tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+    tresult PLUGIN_API queryInterface (const TUID wanted, void** object) override
     {
-        if (FUnknownPrivate::iidEqual (iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual (iid, FUnknown::iid))
+        if (FUnknownPrivate::iidEqual (wanted, IPlugFrame::iid) || FUnknownPrivate::iidEqual (wanted, FUnknown::iid))
         {
             *object = static_cast<IPlugFrame*> (this);
             return kResultOk;
@@ -285,7 +285,7 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
             RECT client{};
             GetClientRect (window, &client);
             std::printf ("editor view %d x %d in a window of %d x %d\n", viewSize.getWidth(), viewSize.getHeight(),
-                         client.right - client.left, client.bottom - client.top);
+                         static_cast<int> (client.right - client.left), static_cast<int> (client.bottom - client.top));
             if (! run.bitmapPath.empty())
                 std::printf ("editor picture %d\n", capture (window).save (run.bitmapPath));
             if (run.idleSeconds > 0.0)
