@@ -7,6 +7,20 @@ export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 log() { echo "${script:-quorin47}: $*" >&2; }
 
+# check DESCRIPTION COMMAND...: one check of a checking script: prints "ok" or "FAILED" with the
+# description, and counts failures in $failures.
+failures=0
+check() {
+    local what="$1"
+    shift
+    if "$@"; then
+        echo "$script: ok: $what"
+    else
+        echo "$script: FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
 # The version the CMake project declares, as a configured build folder holds it.
 project_version() { sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$1/CMakeCache.txt"; }
 

@@ -12,23 +12,13 @@ release="$build/release"
 work="$build/release-test"
 version=$(project_version "$build")
 
-failures=0
-check() { # description, command...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "test-release: ok: $what"
-    else
-        echo "test-release: FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
 contains() { grep -qF -- "$2" <<<"$1"; }
 lacks() { ! grep -qF -- "$2" <<<"$1"; }
 
 rm -rf "$work"
 mkdir -p "$work"
-(cd "$release" && check "SHA256SUMS matches the artefacts" sha256sum --quiet -c SHA256SUMS)
+# In a subshell a failed check would not be counted: the folder change goes inside the command.
+check "SHA256SUMS matches the artefacts" bash -c 'cd "$1" && sha256sum --quiet -c SHA256SUMS' _ "$release"
 
 # ---- Windows installer --------------------------------------------------------------------------
 setup="$release/Quorin47-Channel-$version-windows-x64-setup.exe"

@@ -26,17 +26,6 @@ rm -f "$work/key.pem"
 QUORIN47_SIGN_PKCS12="$work/certificate.p12" QUORIN47_SIGN_PASSWORD_FILE="$work/password" \
     bash "$root/scripts/package.sh" "$build" "$windows_build" "$signed" >/dev/null
 
-failures=0
-check() { # description, command...
-    local what="$1"
-    shift
-    if "$@"; then
-        echo "test-signing: ok: $what"
-    else
-        echo "test-signing: FAILED: $what"
-        failures=$((failures + 1))
-    fi
-}
 verifies() { osslsigncode verify -CAfile "$work/certificate.pem" -in "$1" >"$work/verify.log" 2>&1; }
 unsigned() { ! osslsigncode verify -CAfile "$work/certificate.pem" -in "$1" >/dev/null 2>&1; }
 
