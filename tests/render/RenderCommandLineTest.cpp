@@ -162,7 +162,7 @@ TEST_F (RenderCommandLine, BadRequestsFailWithOneLine)
     EXPECT_EQ (bytesOf (input), inputBytes);
 }
 
-// A bad output location or a truncated input is refused before the plug-in is even loaded.
+// A bad output location or a truncated or damaged input is refused before the plug-in is even loaded.
 TEST_F (RenderCommandLine, RefusesBadOutputsAndTruncatedInputsUpFront)
 {
     const auto input = makeInput();
@@ -178,6 +178,15 @@ TEST_F (RenderCommandLine, RefusesBadOutputsAndTruncatedInputsUpFront)
     ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() - 8 * 1000 - 3)); // 1000 frames and a bit
     const auto expectedTruncation = "header promises " + juce::String (counts->promised) +
                                     " frames but the file holds " + juce::String (counts->promised - 1001);
+
+    // A chunk before the audio that claims far more than the file holds (a damaged or hostile file).
+    juce::MemoryBlock damagedBytes;
+    damagedBytes.append (whole.getData(), 12);
+    const unsigned char oversized[] = { 'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F, 'I', 'N', 'F', 'O' };
+    damagedBytes.append (oversized, sizeof oversized);
+    damagedBytes.append (static_cast<const char*> (whole.getData()) + 12, whole.getSize() - 12);
+    const auto damaged = folder.getChildFile ("damaged.wav");
+    ASSERT_TRUE (damaged.replaceWithData (damagedBytes.getData(), damagedBytes.getSize()));
 
     // Where even root cannot write: a file there cannot be made, or cannot be opened for writing.
     const auto readOnly = folder.getChildFile ("read-only.wav");
@@ -199,6 +208,8 @@ TEST_F (RenderCommandLine, RefusesBadOutputsAndTruncatedInputsUpFront)
         { "folder that takes no file", input.getFullPathName(), "/proc/quorin47-out.wav", "cannot write" },
         { "unwritable file", input.getFullPathName(), unwritableFile, "cannot write " + unwritableFile },
         { "truncated input", cut.getFullPathName(), path ("out.wav"), expectedTruncation },
+        { "a chunk past the end of the file", damaged.getFullPathName(), path ("out.wav"),
+          "is damaged: its 'LIST' chunk claims more bytes than the file holds" },
     };
     for (const auto& c : cases)
     {

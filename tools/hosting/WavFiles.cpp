@@ -43,9 +43,17 @@ std::optional<WavFrameCounts> wavFrameCounts (const juce::File& file)
             if (frameBytes == 0 || size == 0xFFFFFFFFu)
                 return std::nullopt;
             const auto available = std::max<juce::int64> (0, in.getTotalLength() - start);
-            return WavFrameCounts{ static_cast<juce::int64> (size / frameBytes), available / frameBytes };
+            return WavFrameCounts{ static_cast<juce::int64> (size / frameBytes), available / frameBytes, {} };
         }
-        if (! in.setPosition (start + size + (size & 1u)))
+        const auto end = start + size + (size & 1u);
+        if (end > in.getTotalLength())
+        {
+            juce::String name;
+            for (int i = 0; i < 4; ++i)
+                name << (chunk[i] >= 0x20 && chunk[i] < 0x7F ? static_cast<char> (chunk[i]) : '?');
+            return WavFrameCounts{ 0, 0, name };
+        }
+        if (! in.setPosition (end))
             return std::nullopt;
     }
     return std::nullopt;
@@ -89,6 +97,16 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
         return std::nullopt;
     }
 
+    // A chunk that claims more than the file holds is refused before the framework's reader, which
+    // would read or allocate for what it claims.
+    const auto counts = wavFrameCounts (file);
+    if (counts && counts->oversizedChunk.isNotEmpty())
+    {
+        error = "input " + file.getFullPathName() + " is damaged: its '" + counts->oversizedChunk +
+                "' chunk claims more bytes than the file holds";
+        return std::nullopt;
+    }
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -109,7 +127,7 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
         return std::nullopt;
     }
 
-    if (const auto counts = wavFrameCounts (file); counts && counts->present < counts->promised)
+    if (counts && counts->present < counts->promised)
     {
         error = "input " + file.getFullPathName() + " is truncated: its header promises " +
                 juce::String (counts->promised) + " frames but the file holds " + juce::String (counts->present);

@@ -21,11 +21,13 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
 bool checkOutputLocation (const juce::File& file, juce::String& error);
 
 // For a RIFF WAV file, the number of frames its data chunk promises and the number the file
-// really holds; nothing for other files or when the chunks cannot be read.
+// really holds, or the name of a chunk before it that claims more bytes than the file has left;
+// nothing for other files or when the chunks cannot be read.
 struct WavFrameCounts
 {
     juce::int64 promised = 0;
     juce::int64 present = 0;
+    juce::String oversizedChunk;
 };
 std::optional<WavFrameCounts> wavFrameCounts (const juce::File& file);
 
