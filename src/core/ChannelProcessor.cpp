@@ -1,4 +1,5 @@
 #include "core/ChannelProcessor.h"
+#include "core/DnaSeed.h"
 
 #include "core/ParameterLayout.h"
 #include "core/StateKeys.h"

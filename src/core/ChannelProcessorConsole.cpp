@@ -1,6 +1,7 @@
 // The channel's console identity: identifier, channel number and DNA seed, kept in step between
 // the state tree, the working copies and the registry slot.
 #include "core/ChannelProcessor.h"
+#include "core/DnaSeed.h"
 #include "core/StateKeys.h"
 #include "registry/ConsoleKey.h"
 #include "registry/ConsoleRegistry.h"

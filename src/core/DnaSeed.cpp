@@ -1,4 +1,6 @@
-#include "core/ChannelProcessor.h"
+#include "core/DnaSeed.h"
+
+#include <atomic>
 
 namespace brint::quorin47
 {

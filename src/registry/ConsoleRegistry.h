@@ -1,5 +1,6 @@
 #pragma once
 
+#include "registry/ConsoleCensus.h"
 #include "registry/PlatformOperations.h"
 #include "registry/RegistryTable.h"
 #include "registry/SlotHandle.h"

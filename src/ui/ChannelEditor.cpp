@@ -34,10 +34,8 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
 
     plugin::styleKnob (driveSlider, " dB");
     describe (driveSlider, "Amplifier B Drive", "Amplifier B operating-point drive in decibels");
-    driveSlider.setDoubleClickReturnValue (true, 0.0);
     plugin::styleKnob (dnaSlider, " %");
     describe (dnaSlider, "Channel DNA", "Deterministic component-tolerance amount in percent");
-    dnaSlider.setDoubleClickReturnValue (true, 35.0);
     addAndMakeVisible (driveSlider);
     addAndMakeVisible (dnaSlider);
 

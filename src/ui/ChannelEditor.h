@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/SlotHandle.h"
+#include "registry/ConsoleCensus.h"
 #include "ui/ConsoleIdField.h"
 #include "ui/ConsoleLookAndFeel.h"
 

@@ -1,4 +1,5 @@
 #include "core/ChannelProcessor.h"
+#include "core/DnaSeed.h"
 #include "registry/ConsoleKey.h"
 #include "registry/ConsoleRegistry.h"
 

@@ -5,7 +5,6 @@
 // of the display server, as a share of one core, and how often the message thread woke. Each round
 // measures the channel's window and then an empty window of the same size, side by side, so that
 // the machine's drift touches both alike; the last lines give the medians over the rounds.
-// --full-repaint adds a whole-window repaint every 83 ms, as the window used to do.
 #include "WindowManagerAtoms.h"
 #include "core/ChannelProcessor.h"
 
@@ -53,17 +52,6 @@ int displayServerPid()
     return juce::File ("/tmp/.X" + number + "-lock").loadFileAsString().trim().getIntValue();
 }
 
-struct FullRepaint final : juce::Timer
-{
-    juce::Component& window;
-    explicit FullRepaint (juce::Component& w)
-        : window (w)
-    {
-        startTimer (83);
-    }
-    void timerCallback() override { window.repaint(); }
-};
-
 // Runs the message loop for a while, waiting for each message (the plug-in is built without modal
 // loops, which hides JUCE's public loop functions; this is the step they take).
 void runMessages (double seconds)
@@ -93,7 +81,7 @@ void print (const char* what, int width, int height, const Cost& cost)
 }
 
 // Opens the window (the channel's, or an empty one), lets it settle, and measures it idle.
-Cost measure (ChannelProcessor& plugin, bool empty, bool fullRepaint, int width, int height, double seconds, int server)
+Cost measure (ChannelProcessor& plugin, bool empty, int width, int height, double seconds, int server)
 {
     std::unique_ptr<juce::Component> editor (empty ? new juce::Component() : plugin.createEditor());
     juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
@@ -101,9 +89,6 @@ Cost measure (ChannelProcessor& plugin, bool empty, bool fullRepaint, int width,
     window.setContentNonOwned (editor.get(), true);
     editor->setSize (width, height);
     window.setVisible (true);
-    std::unique_ptr<FullRepaint> repainter;
-    if (fullRepaint && ! empty)
-        repainter = std::make_unique<FullRepaint> (*editor);
     runMessages (1.0); // settle: first paints, lamp lit
 
     const auto serverStat = "/proc/" + juce::String (server) + "/schedstat";
@@ -116,7 +101,6 @@ Cost measure (ChannelProcessor& plugin, bool empty, bool fullRepaint, int width,
     cost.messageThread = 100.0 * (cpuSeconds ("/proc/thread-self/schedstat") - ownBefore) / elapsed;
     cost.displayServer = 100.0 * (cpuSeconds (serverStat) - serverBefore) / elapsed;
     cost.wakeUpsPerSecond = static_cast<double> (wakeUps() - wakeUpsBefore) / elapsed;
-    repainter.reset();
     window.clearContentComponent();
     return cost;
 }
@@ -129,7 +113,6 @@ int main (int argc, char* argv[])
     { return arguments.contains (name) ? arguments[arguments.indexOf (name) + 1].getDoubleValue() : otherwise; };
     const double seconds = option ("--seconds", 10.0);
     const int rounds = std::max (1, static_cast<int> (option ("--rounds", 1.0)));
-    const bool fullRepaint = arguments.contains ("--full-repaint");
     const int server = displayServerPid();
     if (std::getenv ("DISPLAY") == nullptr || server <= 0)
     {
@@ -160,7 +143,7 @@ int main (int argc, char* argv[])
         });
 
     std::printf ("%-8s %-10s %-14s %-16s %-14s %s\n", "window", "size", "message thread", "display server", "together",
-                 fullRepaint ? "wake-ups/s (channel window repainted whole every 83 ms)" : "wake-ups/s");
+                 "wake-ups/s");
     const std::pair<int, int> sizes[] = { { 720, 410 }, { 1440, 820 } };
     std::vector<Cost> costs[2][2]; // [size][empty]
     for (int round = 0; round < rounds; ++round)
@@ -168,7 +151,7 @@ int main (int argc, char* argv[])
             for (const bool empty : { false, true })
             {
                 const auto [width, height] = sizes[size];
-                costs[size][empty].push_back (measure (plugin, empty, fullRepaint, width, height, seconds, server));
+                costs[size][empty].push_back (measure (plugin, empty, width, height, seconds, server));
                 print (empty ? "empty" : "channel", width, height, costs[size][empty].back());
             }
     if (rounds > 1)

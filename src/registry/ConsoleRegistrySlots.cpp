@@ -1,4 +1,4 @@
-// The lock-free operations on a registry table's slots.
+// ConsoleRegistry: the lock-free operations on its table's slots.
 #include "registry/Atomics.h"
 #include "registry/ConsoleRegistry.h"
 
