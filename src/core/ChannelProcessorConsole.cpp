@@ -22,8 +22,10 @@ juce::var seedProperty (std::uint32_t seed)
 
 void ChannelProcessor::setConsoleId (const juce::String& text)
 {
-    // Characters, not bytes, are counted; the cut follows the trim.
-    auto normalised = text.trim().substring (0, maximumConsoleIdLength);
+    // Characters, not bytes, are counted; the cut follows the trim. White space the cut leaves at
+    // the end goes too: loading a saved state trims the identifier again, so a channel saved with
+    // it would come back on another console.
+    auto normalised = text.trim().substring (0, maximumConsoleIdLength).trimEnd();
     if (normalised.isEmpty())
         normalised = defaultConsoleId;
 

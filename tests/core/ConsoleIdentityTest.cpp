@@ -59,7 +59,7 @@ TEST (ConsoleIdentity, ConsoleIdentifiersAreNormalised)
         { " \t ", "A" },
         { "ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP" },
         { "  ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP" },
-        { "ABCDEFGHIJKLMNO Q", "ABCDEFGHIJKLMNO " },
+        { "ABCDEFGHIJKLMNO Q", "ABCDEFGHIJKLMNO" }, // no trailing space, or a reload would change it
         // Characters count, not bytes: seven letters and space, then ten two-byte letters.
         { juce::String::fromUTF8 ("Br\xc3\xbc"
                                   "cke ") +
