@@ -29,12 +29,14 @@ void pumpMessages (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// Runs the message loop until the condition holds; generous, so that a busy machine never fails
+// Runs the message loop for at least the given time (the window's own traffic with the X server
+// settles in it), then until the condition holds; generous, so that a busy machine never fails
 // it, and the time it took is printed.
 template <typename Condition>
-bool pumpMessagesUntil (const char* what, Condition condition)
+bool pumpMessagesUntil (const char* what, int atLeastMs, Condition condition)
 {
     const auto start = juce::Time::getMillisecondCounterHiRes();
+    pumpMessages (atLeastMs);
     while (! condition() && juce::Time::getMillisecondCounterHiRes() - start < 30000.0)
         pumpMessages (20);
     const bool held = condition();
@@ -96,13 +98,13 @@ TEST_P (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
         window.setContentNonOwned (editor.get(), true);
         window.setVisible (true);
         EXPECT_TRUE (
-            pumpMessagesUntil ("the window", [&] { return editor->isShowing() && hasSize (*editor, 720, 410); }))
+            pumpMessagesUntil ("the window", 300, [&] { return editor->isShowing() && hasSize (*editor, 720, 410); }))
             << editor->getBounds().toString();
 
         for (const auto& [width, height] : { std::pair{ 576, 328 }, { 1440, 820 }, { 720, 410 } })
         {
             editor->setSize (width, height);
-            EXPECT_TRUE (pumpMessagesUntil ("the size", [&] { return hasSize (*editor, width, height); }))
+            EXPECT_TRUE (pumpMessagesUntil ("the size", 200, [&] { return hasSize (*editor, width, height); }))
                 << editor->getBounds().toString();
         }
         window.clearContentComponent();
