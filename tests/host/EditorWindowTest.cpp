@@ -2,13 +2,13 @@
 // CI), resized by the host and closed, while audio runs on another thread.
 #include "HostedChannel.h"
 #include "WindowManagerAtoms.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 using brint::quorin47::hosting::HostedChannel;
@@ -30,19 +30,12 @@ void pumpMessages (int milliseconds)
 }
 
 // Runs the message loop for at least the given time (the window's own traffic with the X server
-// settles in it), then until the condition holds; generous, so that a busy machine never fails
-// it, and the time it took is printed.
+// settles in it), then until the condition holds.
 template <typename Condition>
 bool pumpMessagesUntil (const char* what, int atLeastMs, Condition condition)
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     pumpMessages (atLeastMs);
-    while (! condition() && juce::Time::getMillisecondCounterHiRes() - start < 30000.0)
-        pumpMessages (20);
-    const bool held = condition();
-    std::printf ("waited %.0f ms for %s%s\n", juce::Time::getMillisecondCounterHiRes() - start, what,
-                 held ? "" : " (gave up)");
-    return held;
+    return brint::quorin47::testing::waitUntil (what, condition, [] { pumpMessages (20); });
 }
 
 bool hasSize (const juce::Component& component, int width, int height)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The LV2 bundle's Turtle files against the schemas of every LV2 specification, with the LV2
+# The LV2 bundle's Turtle files against the schemas lv2-dev installs, with the LV2
 # project's own validator. The one report allowed is lv2:enumeration on the operating level, a
 # parameter: the schema puts it on ports, hosts read it on parameters too (see Lv2Metadata.cmake).
 # Usage: Lv2Validate.sh BUNDLE

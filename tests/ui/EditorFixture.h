@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/ChannelProcessor.h"
+#include "support/WaitUntil.h"
 #include "ui/ChannelEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace juce::detail
@@ -54,10 +54,6 @@ struct EditorFixture
         }
     }
 
-    // How long a test waits for something that must happen: generous, so that a busy machine
-    // never fails it. The time it took is printed; how soon things happen is the benchmarks' job.
-    static constexpr double patienceMs = 30000.0;
-
     // Runs due timers on this (the message) thread until the condition holds.
     template <typename Condition>
     static bool letTimersFireUntil (Condition condition)
@@ -80,18 +76,6 @@ struct EditorFixture
                               if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
                                   juce::Thread::sleep (2);
                           });
-    }
-
-    template <typename Condition, typename Step>
-    static bool waitUntil (const char* what, Condition condition, Step step)
-    {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        while (! condition() && juce::Time::getMillisecondCounterHiRes() - start < patienceMs)
-            step();
-        const bool held = condition();
-        std::printf ("waited %.0f ms for %s%s\n", juce::Time::getMillisecondCounterHiRes() - start, what,
-                     held ? "" : " (gave up)");
-        return held;
     }
 
     // Waits, then runs the timers that are due on this (the message) thread.

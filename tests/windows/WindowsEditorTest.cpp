@@ -256,11 +256,8 @@ TEST_F (WindowsEditor, FollowsTheHostsScaleFactorUnderWine)
         ASSERT_EQ (result.exitCode, 0) << report;
         const auto sizes = linesStartingWith (result.output, "editor view ");
         ASSERT_EQ (sizes.size(), 1) << report;
-        const auto numbers = juce::StringArray::fromTokens (sizes[0].retainCharacters ("0123456789 "), " ", "");
-        juce::StringArray values;
-        for (const auto& n : numbers)
-            if (n.isNotEmpty())
-                values.add (n);
+        auto values = juce::StringArray::fromTokens (sizes[0].retainCharacters ("0123456789 "), " ", "");
+        values.removeEmptyStrings();
         ASSERT_EQ (values.size(), 4) << sizes[0];
         for (int i : { 0, 2 })
             EXPECT_NEAR (values[i].getIntValue(), c.width, 1) << sizes[0];
