@@ -76,11 +76,6 @@ public:
     const LatencyAlignedBypass& getBypass() const { return bypass; }
     DspSettings makeDspSettings() const;
 
-    // Checks used by loading a state; they work on a tree that is not yet live.
-    static std::optional<std::int64_t> readStateVersion (const juce::ValueTree& tree);
-    static std::optional<double> parseFiniteNumber (const juce::var& value);
-    static bool checkParameterChildren (const juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameterTree);
-
     juce::AudioProcessorValueTreeState parameters;
 
 private:

@@ -38,36 +38,8 @@ std::optional<juce::ValueTree> wrappedTree (const void* data, int sizeInBytes)
     // Like the framework's own reader, the text ends at its first zero byte.
     return StateReader::read (text, strnlen (text, available));
 }
-} // namespace
 
-void ChannelProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    parameters.state.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
-    auto copy = parameters.copyState();
-    copy.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
-    if (auto xml = copy.createXml())
-        copyXmlToBinary (*xml, destination);
-}
-
-void ChannelProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto read = wrappedTree (data, sizeInBytes);
-    if (! read)
-        return;
-    auto tree = *read;
-    if (! tree.isValid() || tree.getType() != parameters.state.getType())
-        return;
-    const auto version = readStateVersion (tree);
-    if (! version || *version > stateKeys::currentStateVersion || ! checkParameterChildren (tree, parameters))
-        return;
-    if (*version == 0)
-        tree.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
-
-    parameters.replaceState (tree);
-    applyIdentity();
-}
-
-std::optional<std::int64_t> ChannelProcessor::readStateVersion (const juce::ValueTree& tree)
+std::optional<std::int64_t> readStateVersion (const juce::ValueTree& tree)
 {
     if (! tree.hasProperty (stateKeys::stateVersion))
         return 0;
@@ -88,7 +60,7 @@ std::optional<std::int64_t> ChannelProcessor::readStateVersion (const juce::Valu
     return static_cast<std::int64_t> (number);
 }
 
-std::optional<double> ChannelProcessor::parseFiniteNumber (const juce::var& value)
+std::optional<double> parseFiniteNumber (const juce::var& value)
 {
     const auto text = value.toString().trim();
     if (text.isEmpty())
@@ -112,14 +84,17 @@ std::optional<double> ChannelProcessor::parseFiniteNumber (const juce::var& valu
     return number;
 }
 
-bool ChannelProcessor::checkParameterChildren (const juce::ValueTree& tree,
-                                               juce::AudioProcessorValueTreeState& parameterTree)
+// Each parameter once, as a finite number in its range; each value is then written as the
+// parameter will hold it (snapped to its steps, in its precision), in the form the framework
+// writes, so the state saves the same whichever values the channel held before.
+bool takeParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameterTree)
 {
     for (const auto* id : { parameterTable::drive.id, parameterTable::operatingLevel.id, parameterTable::dnaAmount.id })
     {
         int count = 0;
         std::optional<double> number;
-        for (const auto& child : tree)
+        juce::ValueTree found;
+        for (auto child : tree)
         {
             if (child.getProperty ("id").toString() != id)
                 continue;
@@ -127,6 +102,7 @@ bool ChannelProcessor::checkParameterChildren (const juce::ValueTree& tree,
                 return false;
             ++count;
             number = parseFiniteNumber (child.getProperty ("value"));
+            found = child;
         }
         auto* parameter = parameterTree.getParameter (id);
         if (count != 1 || ! number || parameter == nullptr)
@@ -134,7 +110,38 @@ bool ChannelProcessor::checkParameterChildren (const juce::ValueTree& tree,
         const auto& range = parameter->getNormalisableRange();
         if (*number < static_cast<double> (range.start) || *number > static_cast<double> (range.end))
             return false;
+        const auto held = parameter->convertFrom0to1 (parameter->convertTo0to1 (static_cast<float> (*number)));
+        found.setProperty ("value", static_cast<double> (held), nullptr);
     }
     return true;
 }
+} // namespace
+
+void ChannelProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    parameters.state.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
+    auto copy = parameters.copyState();
+    copy.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
+    if (auto xml = copy.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void ChannelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto read = wrappedTree (data, sizeInBytes);
+    if (! read)
+        return;
+    auto tree = *read;
+    if (! tree.isValid() || tree.getType() != parameters.state.getType())
+        return;
+    const auto version = readStateVersion (tree);
+    if (! version || *version > stateKeys::currentStateVersion || ! takeParameterChildren (tree, parameters))
+        return;
+    if (*version == 0)
+        tree.setProperty (stateKeys::stateVersion, stateKeys::currentStateVersion, nullptr);
+
+    parameters.replaceState (tree);
+    applyIdentity();
+}
+
 } // namespace brint::quorin47

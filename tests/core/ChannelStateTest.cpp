@@ -83,6 +83,24 @@ float plain (ChannelProcessor& p, const char* id)
 {
     return p.parameters.getRawParameterValue (id)->load();
 }
+
+// What a channel saves after taking a state, loaded into a fresh channel and into one that held
+// other values, saves to the same bytes: however the state wrote its numbers.
+void expectSavedAlikeEverywhere (ChannelProcessor& loaded)
+{
+    juce::MemoryBlock saved;
+    loaded.getStateInformation (saved);
+    ChannelProcessor fresh, used;
+    for (const auto* id : { "drive", "referenceLevel", "dnaAmount" })
+        used.parameters.getParameter (id)->setValueNotifyingHost (0.3f);
+    for (auto* receiver : { &fresh, &used })
+    {
+        load (*receiver, saved);
+        juce::MemoryBlock again;
+        receiver->getStateInformation (again);
+        EXPECT_EQ (again, saved) << again.toString() << "\n" << saved.toString();
+    }
+}
 } // namespace
 
 TEST (ChannelState, SavedFormAndRoundTrip)
@@ -166,13 +184,17 @@ TEST (ChannelState, AcceptedVariants)
         EXPECT_EQ (channel.getLogicalId(), 7u);
         EXPECT_EQ (channel.getDnaSeed(), 123456u);
         EXPECT_EQ (static_cast<int> (channel.parameters.state["stateVersion"]), 1);
+        expectSavedAlikeEverywhere (channel);
     }
 
-    // A choice value between choices passes the range test; the framework snaps it.
+    // A choice value between choices passes the range test; the framework snaps it, and the
+    // state saves the choice it holds.
     ChannelProcessor channel;
     load (channel,
-          wrap (stateText().replace ("id=\"referenceLevel\" value=\"2\"", "id=\"referenceLevel\" value=\"1.5\"")));
+          wrap (stateText().replace ("id=\"referenceLevel\" value=\"2\"", "id=\"referenceLevel\" value=\"1.1\"")));
     EXPECT_EQ (channel.getConsoleId(), "Drums");
+    EXPECT_EQ (plain (channel, "referenceLevel"), 1.0f);
+    expectSavedAlikeEverywhere (channel);
 
     // Missing identity properties are filled in by the identity rules.
     ChannelProcessor bare;

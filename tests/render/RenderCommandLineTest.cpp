@@ -1,3 +1,4 @@
+#include "WavChunks.h"
 #include "WavFiles.h"
 #include "support/ChildRun.h"
 
@@ -131,7 +132,7 @@ TEST_F (RenderCommandLine, BadRequestsFailWithOneLine)
           "is not one of" },
         { "assignment without =", { "--plugin", bundle, "--output", out, "--set", "drive" }, 2, "IDENTIFIER=VALUE" },
         { "missing input", { "--plugin", bundle, "--input", path ("nothing.wav") }, 1, "input file not found" },
-        { "unreadable input", { "--plugin", bundle, "--input", text.getFullPathName() }, 1, "cannot read audio" },
+        { "unreadable input", { "--plugin", bundle, "--input", text.getFullPathName() }, 1, "is not a WAV file" },
         { "output over input",
           { "--plugin", bundle, "--input", input.getFullPathName(), "--output", input.getFullPathName() },
           2,
@@ -171,13 +172,15 @@ TEST_F (RenderCommandLine, RefusesBadOutputsAndTruncatedInputsUpFront)
     // A WAV file cut short after its header was written, as by an interrupted copy.
     juce::MemoryBlock whole;
     ASSERT_TRUE (input.loadFileAsData (whole));
-    const auto counts = brint::quorin47::hosting::wavFrameCounts (input);
-    ASSERT_TRUE (counts.has_value());
-    ASSERT_EQ (counts->present, counts->promised);
+    juce::String problem;
+    juce::FileInputStream stream (input);
+    const auto counts = brint::quorin47::hosting::findWavChunks (stream, problem);
+    ASSERT_TRUE (counts.has_value()) << problem;
+    ASSERT_EQ (counts->presentFrames(), counts->promisedFrames());
     const auto cut = folder.getChildFile ("cut.wav");
     ASSERT_TRUE (cut.replaceWithData (whole.getData(), whole.getSize() - 8 * 1000 - 3)); // 1000 frames and a bit
-    const auto expectedTruncation = "header promises " + juce::String (counts->promised) +
-                                    " frames but the file holds " + juce::String (counts->promised - 1001);
+    const auto expectedTruncation = "header promises " + juce::String (counts->promisedFrames()) +
+                                    " frames but the file holds " + juce::String (counts->promisedFrames() - 1001);
 
     // A chunk before the audio that claims far more than the file holds (a damaged or hostile file).
     juce::MemoryBlock damagedBytes;

@@ -1,64 +1,8 @@
 #include "WavFiles.h"
-
-#include <cstring>
+#include "WavChunks.h"
 
 namespace brint::quorin47::hosting
 {
-namespace
-{
-std::uint32_t littleEndian32 (const std::uint8_t* bytes)
-{
-    return static_cast<std::uint32_t> (bytes[0]) | static_cast<std::uint32_t> (bytes[1]) << 8 |
-           static_cast<std::uint32_t> (bytes[2]) << 16 | static_cast<std::uint32_t> (bytes[3]) << 24;
-}
-} // namespace
-
-std::optional<WavFrameCounts> wavFrameCounts (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    std::uint8_t header[12];
-    if (! in.openedOk() || in.read (header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 ||
-        std::memcmp (header + 8, "WAVE", 4) != 0)
-        return std::nullopt;
-
-    // Walk the chunks up to "data", remembering the frame size from "fmt ".
-    std::uint32_t frameBytes = 0;
-    while (! in.isExhausted())
-    {
-        std::uint8_t chunk[8];
-        if (in.read (chunk, 8) != 8)
-            return std::nullopt;
-        const auto size = littleEndian32 (chunk + 4);
-        const auto start = in.getPosition();
-        if (std::memcmp (chunk, "fmt ", 4) == 0)
-        {
-            std::uint8_t format[16];
-            if (size < 16 || in.read (format, 16) != 16)
-                return std::nullopt;
-            frameBytes = static_cast<std::uint32_t> (format[12]) | static_cast<std::uint32_t> (format[13]) << 8;
-        }
-        else if (std::memcmp (chunk, "data", 4) == 0)
-        {
-            // 0xFFFFFFFF is the RF64 placeholder; its real size lives elsewhere.
-            if (frameBytes == 0 || size == 0xFFFFFFFFu)
-                return std::nullopt;
-            const auto available = std::max<juce::int64> (0, in.getTotalLength() - start);
-            return WavFrameCounts{ static_cast<juce::int64> (size / frameBytes), available / frameBytes, {} };
-        }
-        const auto end = start + size + (size & 1u);
-        if (end > in.getTotalLength())
-        {
-            juce::String name;
-            for (int i = 0; i < 4; ++i)
-                name << (chunk[i] >= 0x20 && chunk[i] < 0x7F ? static_cast<char> (chunk[i]) : '?');
-            return WavFrameCounts{ 0, 0, name };
-        }
-        if (! in.setPosition (end))
-            return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 bool checkOutputLocation (const juce::File& file, juce::String& error)
 {
     const auto folder = file.getParentDirectory();
@@ -97,19 +41,28 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
         return std::nullopt;
     }
 
-    // A chunk that claims more than the file holds is refused before the framework's reader, which
-    // would read or allocate for what it claims.
-    const auto counts = wavFrameCounts (file);
-    if (counts && counts->oversizedChunk.isNotEmpty())
+    // Only the format and the audio reach the framework's reader: the walk steps over every other
+    // chunk, and refuses a file whose chunks claim more than it holds before anything is allocated.
+    juce::String problem;
+    juce::FileInputStream in (file);
+    const auto chunks = in.openedOk() ? findWavChunks (in, problem) : std::nullopt;
+    if (! chunks)
     {
-        error = "input " + file.getFullPathName() + " is damaged: its '" + counts->oversizedChunk +
-                "' chunk claims more bytes than the file holds";
+        error =
+            "input " + file.getFullPathName() + " " + (problem.isEmpty() ? juce::String ("cannot be read") : problem);
+        return std::nullopt;
+    }
+    if (chunks->presentBytes < chunks->promisedBytes)
+    {
+        error = "input " + file.getFullPathName() + " is truncated: its header promises " +
+                juce::String (chunks->promisedFrames()) + " frames but the file holds " +
+                juce::String (chunks->presentFrames());
         return std::nullopt;
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto essentials = essentialWavStream (file, *chunks);
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        essentials == nullptr ? nullptr : juce::WavAudioFormat().createReaderFor (essentials.release(), true));
     if (reader == nullptr)
     {
         error = "cannot read audio from " + file.getFullPathName();
@@ -124,13 +77,6 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
     if (reader->lengthInSamples <= 0 || reader->lengthInSamples > maximumLength || reader->sampleRate <= 0.0)
     {
         error = "input " + file.getFullPathName() + " is empty or too long";
-        return std::nullopt;
-    }
-
-    if (counts && counts->present < counts->promised)
-    {
-        error = "input " + file.getFullPathName() + " is truncated: its header promises " +
-                juce::String (counts->promised) + " frames but the file holds " + juce::String (counts->present);
         return std::nullopt;
     }
 
