@@ -25,7 +25,7 @@ ChannelProcessor::ChannelProcessor()
     , parameters (*this, nullptr, stateKeys::stateType, createParameterLayout())
 {
     driveValue = rawValue (parameters, parameterTable::drive.id);
-    referenceLevelValue = rawValue (parameters, parameterTable::operatingLevel.id);
+    operatingLevelValue = rawValue (parameters, parameterTable::operatingLevel.id);
     dnaAmountValue = rawValue (parameters, parameterTable::dnaAmount.id);
 
     auto& state = parameters.state;
@@ -34,7 +34,7 @@ ChannelProcessor::ChannelProcessor()
     // The identity: defaults where absent (a fresh seed of its own), normalised, and the
     // module's registry brought into being by a first census.
     if (! state.hasProperty (stateKeys::consoleId))
-        state.setProperty (stateKeys::consoleId, "A", nullptr);
+        state.setProperty (stateKeys::consoleId, defaultConsoleId, nullptr);
     if (! state.hasProperty (stateKeys::logicalId))
         state.setProperty (stateKeys::logicalId, 1, nullptr);
     if (! state.hasProperty (stateKeys::dnaSeed))

@@ -22,6 +22,10 @@ namespace brint::quorin47
 class ChannelProcessor final : public juce::AudioProcessor
 {
 public:
+    // A console identifier keeps at most this many characters; a blank one is this.
+    static constexpr int maximumConsoleIdLength = 16;
+    static constexpr const char* defaultConsoleId = "A";
+
     ChannelProcessor();
     ~ChannelProcessor() override;
 
@@ -84,7 +88,7 @@ private:
                        PolyphaseOversampler<Sample>* oversampler, bool bypassed);
 
     std::atomic<float>* driveValue = nullptr;
-    std::atomic<float>* referenceLevelValue = nullptr;
+    std::atomic<float>* operatingLevelValue = nullptr;
     std::atomic<float>* dnaAmountValue = nullptr;
 
     // Identity working copies, kept equal to the state tree's properties.

@@ -41,13 +41,22 @@ float largerPeak (float peak, const Sample* samples, int numSamples)
         lanes[0] = std::max (lanes[0], static_cast<float> (std::abs (samples[i])));
     return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 }
+// The model keeps its own defaults (it knows no parameters); they must be the parameters'.
+constexpr bool sameValue (double a, double b)
+{
+    return ! (a < b) && ! (b < a);
+}
+static_assert (sameValue (DspSettings::defaultDriveDb, parameterTable::drive.defaultValue));
+static_assert (sameValue (DspSettings::defaultDnaFraction, parameterTable::dnaAmount.defaultValue / 100.0));
+static_assert (sameValue (DspSettings::defaultOperatingLevelDbfs,
+                          parameterTable::operatingLevel.values[parameterTable::operatingLevel.defaultIndex]));
 } // namespace
 
 DspSettings ChannelProcessor::makeDspSettings() const
 {
     const auto& levels = parameterTable::operatingLevel;
     constexpr int last = static_cast<int> (parameterTable::Choice::count) - 1;
-    const float level = referenceLevelValue->load (std::memory_order_relaxed);
+    const float level = operatingLevelValue->load (std::memory_order_relaxed);
     // Truncation toward zero, then clamping: 1.9 is still the second choice (-18 dBFS).
     const int index = std::isfinite (level)
                           ? static_cast<int> (std::clamp (level, -1.0f, static_cast<float> (last + 1)))

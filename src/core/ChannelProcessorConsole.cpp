@@ -10,9 +10,6 @@ namespace brint::quorin47
 {
 namespace
 {
-constexpr int maximumConsoleIdLength = 16;
-constexpr std::uint32_t maximumChannel = 64;
-const char* const defaultConsoleId = "A";
 
 juce::var seedProperty (std::uint32_t seed)
 {
@@ -42,7 +39,7 @@ juce::String ChannelProcessor::getConsoleId() const
 
 void ChannelProcessor::setLogicalId (std::uint32_t channelNumber)
 {
-    const auto clamped = std::clamp (channelNumber, 1u, maximumChannel);
+    const auto clamped = std::clamp (channelNumber, 1u, kMaximumChannel);
     logicalId.store (clamped, std::memory_order_relaxed);
     parameters.state.setProperty (stateKeys::logicalId, static_cast<int> (clamped), nullptr);
     updateSlot (slotHandle, getConsoleKey(), clamped);
@@ -61,7 +58,7 @@ void ChannelProcessor::applyIdentity()
     setConsoleId (state.getProperty (stateKeys::consoleId, defaultConsoleId).toString());
 
     const int storedChannel = static_cast<int> (state.getProperty (stateKeys::logicalId, 1));
-    setLogicalId (static_cast<std::uint32_t> (std::clamp (storedChannel, 1, static_cast<int> (maximumChannel))));
+    setLogicalId (static_cast<std::uint32_t> (std::clamp (storedChannel, 1, static_cast<int> (kMaximumChannel))));
 
     const auto storedSeed = static_cast<juce::int64> (state.getProperty (stateKeys::dnaSeed, 1));
     const auto seed =

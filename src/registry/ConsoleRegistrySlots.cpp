@@ -9,7 +9,6 @@ namespace brint::quorin47
 namespace
 {
 constexpr std::uint32_t channelRole = 1;
-constexpr std::uint32_t maximumChannel = 64;
 constexpr std::uint32_t stateOf (SlotState s)
 {
     return static_cast<std::uint32_t> (s);
@@ -123,18 +122,18 @@ ConsoleCensus ConsoleRegistry::census (std::uint64_t consoleKey) const
 
 std::uint32_t ConsoleRegistry::lowestFreeChannel (std::uint64_t consoleKey) const
 {
-    bool taken[maximumChannel + 1] = {};
+    bool taken[kMaximumChannel + 1] = {};
     for (auto& slot : table->slots)
     {
         if (! isActive (slot) || atomicLoad (slot.consoleKey) != consoleKey || atomicLoad (slot.role) != channelRole)
             continue;
         const auto number = atomicLoad (slot.channelNumber);
-        if (number <= maximumChannel)
+        if (number <= kMaximumChannel)
             taken[number] = true;
     }
-    for (std::uint32_t number = 1; number <= maximumChannel; ++number)
+    for (std::uint32_t number = 1; number <= kMaximumChannel; ++number)
         if (! taken[number])
             return number;
-    return maximumChannel;
+    return kMaximumChannel;
 }
 } // namespace brint::quorin47

@@ -11,6 +11,8 @@ inline constexpr std::uint32_t kRegistryMagic = 0x47324351;
 inline constexpr std::uint32_t kRegistryVersion = 2;
 inline constexpr std::size_t kSlotCount = 256;
 inline constexpr int kAttachPolls = 200;
+// Channel numbers on a console run from 1 to this.
+inline constexpr std::uint32_t kMaximumChannel = 64;
 
 struct RegistryHeader
 {

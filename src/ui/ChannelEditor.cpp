@@ -32,24 +32,24 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
     getConstrainer()->setFixedAspectRatio (static_cast<double> (defaultWidth) / static_cast<double> (defaultHeight));
     setSize (defaultWidth, defaultHeight);
 
-    plugin::styleKnob (driveSlider, " dB");
+    plugin::styleKnob (driveSlider, juce::String (" ") + parameterTable::drive.unit);
     describe (driveSlider, "Amplifier B Drive", "Amplifier B operating-point drive in decibels");
-    plugin::styleKnob (dnaSlider, " %");
+    plugin::styleKnob (dnaSlider, juce::String (" ") + parameterTable::dnaAmount.unit);
     describe (dnaSlider, "Channel DNA", "Deterministic component-tolerance amount in percent");
     addAndMakeVisible (driveSlider);
     addAndMakeVisible (dnaSlider);
 
     for (const auto* label : parameterTable::operatingLevel.labels)
-        referenceLevelBox.addItem (label, referenceLevelBox.getNumItems() + 1);
-    describe (referenceLevelBox, "Operating Level", "Nominal digital operating-level selector");
-    addAndMakeVisible (referenceLevelBox);
+        operatingLevelBox.addItem (label, operatingLevelBox.getNumItems() + 1);
+    describe (operatingLevelBox, "Operating Level", "Nominal digital operating-level selector");
+    addAndMakeVisible (operatingLevelBox);
 
     consoleIdEditor.setText (channel.getConsoleId(), juce::dontSendNotification);
     describe (consoleIdEditor, "Console ID", "Shared logical console identifier, up to sixteen characters");
     consoleIdEditor.onTextChange = [this] { commitConsoleId(); };
     addAndMakeVisible (consoleIdEditor);
 
-    channelSlider.setRange (1.0, 64.0, 1.0);
+    channelSlider.setRange (1.0, static_cast<double> (kMaximumChannel), 1.0);
     channelSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     channelSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 24);
     channelSlider.setValue (static_cast<double> (channel.getLogicalId()), juce::dontSendNotification);
@@ -68,11 +68,11 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
 
     plugin::styleCaption (driveCaption, "AMPLIFIER B DRIVE");
     plugin::styleCaption (dnaCaption, "CHANNEL DNA");
-    plugin::styleCaption (referenceLevelCaption, "OPERATING LEVEL");
+    plugin::styleCaption (operatingLevelCaption, "OPERATING LEVEL");
     plugin::styleCaption (consoleIdCaption, "CONSOLE ID");
     plugin::styleCaption (channelCaption, "CHANNEL");
     for (auto* label :
-         { &driveCaption, &dnaCaption, &referenceLevelCaption, &consoleIdCaption, &channelCaption, &statusLabel })
+         { &driveCaption, &dnaCaption, &operatingLevelCaption, &consoleIdCaption, &channelCaption, &statusLabel })
         addAndMakeVisible (label);
 
     statusLabel.setJustificationType (juce::Justification::centredLeft);
@@ -83,13 +83,13 @@ ChannelEditor::ChannelEditor (ChannelProcessor& owner)
         channel.parameters, parameterTable::drive.id, driveSlider);
     dnaAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
         channel.parameters, parameterTable::dnaAmount.id, dnaSlider);
-    referenceLevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        channel.parameters, parameterTable::operatingLevel.id, referenceLevelBox);
+    operatingLevelAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
+        channel.parameters, parameterTable::operatingLevel.id, operatingLevelBox);
 
     // The controls keep their pictures until they change, which keeps every repaint cheap.
     for (juce::Component* control :
          { static_cast<juce::Component*> (&driveSlider), static_cast<juce::Component*> (&dnaSlider),
-           static_cast<juce::Component*> (&referenceLevelBox), static_cast<juce::Component*> (&consoleIdEditor),
+           static_cast<juce::Component*> (&operatingLevelBox), static_cast<juce::Component*> (&consoleIdEditor),
            static_cast<juce::Component*> (&channelSlider), static_cast<juce::Component*> (&autoAssignButton) })
         control->setBufferedToImage (true);
 
@@ -184,9 +184,9 @@ void ChannelEditor::resized()
     auto levelColumn = left;
     driveCaption.setBounds (driveColumn.removeFromTop (24));
     dnaCaption.setBounds (dnaColumn.removeFromTop (24));
-    referenceLevelCaption.setBounds (levelColumn.removeFromTop (24));
+    operatingLevelCaption.setBounds (levelColumn.removeFromTop (24));
     driveSlider.setBounds (driveColumn.reduced (8, 0));
     dnaSlider.setBounds (dnaColumn.reduced (8, 0));
-    referenceLevelBox.setBounds (levelColumn.removeFromTop (32).reduced (12, 0));
+    operatingLevelBox.setBounds (levelColumn.removeFromTop (32).reduced (12, 0));
 }
 } // namespace brint::quorin47

@@ -49,13 +49,13 @@ private:
     plugin::ConsoleLookAndFeel consoleLookAndFeel;
     juce::Colour paintedLamp; // the lamp's colour when the window was last painted
     juce::Slider driveSlider, dnaSlider;
-    juce::ComboBox referenceLevelBox;
+    juce::ComboBox operatingLevelBox;
     plugin::ConsoleIdField consoleIdEditor; // a text field only while it is edited
     juce::Slider channelSlider;
     juce::TextButton autoAssignButton{ "AUTO ASSIGN" };
-    juce::Label driveCaption, dnaCaption, referenceLevelCaption, consoleIdCaption, channelCaption, statusLabel;
+    juce::Label driveCaption, dnaCaption, operatingLevelCaption, consoleIdCaption, channelCaption, statusLabel;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> driveAttachment, dnaAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> referenceLevelAttachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> operatingLevelAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelEditor)
 };

@@ -73,7 +73,7 @@ TEST (AudioPath, OutputIsTheModelsBetweenTheOversamplers)
     setPlain (channel, "dnaAmount", 60.0f);
     channel.prepareToPlay (rate, block);
     const auto settings = channel.makeDspSettings();
-    EXPECT_EQ (settings.referenceDbfs, -16.0);
+    EXPECT_EQ (settings.operatingLevelDbfs, -16.0);
     EXPECT_EQ (settings.driveDb, 7.0);
     EXPECT_DOUBLE_EQ (settings.dnaFraction, 0.6);
     EXPECT_EQ (settings.dnaSeed, channel.getDnaSeed());
@@ -255,6 +255,6 @@ TEST (AudioPath, OperatingLevelIsTruncatedThenClamped)
                                         { 7.0f, -16.0 } })
     {
         raw->store (value);
-        EXPECT_EQ (channel.makeDspSettings().referenceDbfs, level) << value;
+        EXPECT_EQ (channel.makeDspSettings().operatingLevelDbfs, level) << value;
     }
 }

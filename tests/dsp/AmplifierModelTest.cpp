@@ -69,7 +69,7 @@ TEST (AmplifierModel, UnchangedSettingsStartNothing)
     model.setParameters (settings);
     EXPECT_FALSE (model.isCrossfading());
     EXPECT_EQ (model.driveSmoother().remaining, 0u);
-    EXPECT_EQ (model.referenceSmoother().remaining, 0u);
+    EXPECT_EQ (model.operatingLevelSmoother().remaining, 0u);
 
     // A ramp already running is not restarted by the same target again.
     model.setParameters (settingsWith (-20.0, 9.0, 0.5, 1234));

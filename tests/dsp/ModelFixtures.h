@@ -9,9 +9,9 @@
 
 namespace brint::quorin47::testing
 {
-inline DspSettings settingsWith (double referenceDbfs, double driveDb, double dnaFraction, std::uint32_t seed)
+inline DspSettings settingsWith (double operatingLevelDbfs, double driveDb, double dnaFraction, std::uint32_t seed)
 {
-    return { referenceDbfs, driveDb, dnaFraction, seed };
+    return { operatingLevelDbfs, driveDb, dnaFraction, seed };
 }
 
 // Two channels of sample buffers with a pointer array, as the audio path hands them over.

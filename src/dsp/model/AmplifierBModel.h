@@ -45,7 +45,7 @@ public:
     const CoefficientBank& bank (int index) const { return banks[static_cast<std::size_t> (index)]; }
     std::uint32_t getAppliedSeed() const { return appliedSeed; }
     double getAppliedDnaFraction() const { return appliedDnaFraction; }
-    const GainSmoother& referenceSmoother() const { return referenceGain; }
+    const GainSmoother& operatingLevelSmoother() const { return operatingLevelGain; }
     const GainSmoother& driveSmoother() const { return driveGain; }
 
     // Solves run four lanes wide where the processor allows (the default); both widths
@@ -75,11 +75,11 @@ private:
     std::array<CoefficientBank, 2> banks{};
     int activeBank = 0;
     std::uint32_t appliedSeed = 1, pendingSeed = 1;
-    double appliedDnaFraction = 0.35, pendingDnaFraction = 0.35;
+    double appliedDnaFraction = DspSettings::defaultDnaFraction, pendingDnaFraction = DspSettings::defaultDnaFraction;
     bool crossfading = false;
     std::uint64_t crossfadePosition = 0;
     std::uint64_t crossfadeLength = 1;
-    GainSmoother referenceGain, driveGain;
+    GainSmoother operatingLevelGain, driveGain;
     DspSettings settings;
     double sampleRate = 48000.0;
     bool prepared = false;

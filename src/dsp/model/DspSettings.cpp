@@ -19,7 +19,8 @@ double clampOrReplace (double value, double low, double high, double replacement
 // model beyond the parameters.
 DspSettings DspSettings::sanitised() const
 {
-    return { clampOrReplace (referenceDbfs, -24.0, -12.0, -18.0), clampOrReplace (driveDb, -18.0, 18.0, 0.0),
-             clampOrReplace (dnaFraction, 0.0, 1.0, 0.35), dnaSeed == 0 ? 1u : dnaSeed };
+    return { clampOrReplace (operatingLevelDbfs, -24.0, -12.0, defaultOperatingLevelDbfs),
+             clampOrReplace (driveDb, -18.0, 18.0, defaultDriveDb),
+             clampOrReplace (dnaFraction, 0.0, 1.0, defaultDnaFraction), dnaSeed == 0 ? 1u : dnaSeed };
 }
 } // namespace brint::quorin47

@@ -7,12 +7,15 @@
 namespace brint::quorin47
 {
 // What the audio path hands the amplifier model once per host block. The defaults are the
-// parameters' (core/ParameterTable.h); the model knows no parameters, so they stand here too.
+// parameters' (core/ParameterTable.h, which checks at compile time that they agree); the model
+// knows no parameters, so they stand here too.
 struct DspSettings
 {
-    double referenceDbfs = -18.0; // nominal digital operating level
-    double driveDb = 0.0;
-    double dnaFraction = 0.35; // Channel DNA amount, 0..1
+    static constexpr double defaultOperatingLevelDbfs = -18.0, defaultDriveDb = 0.0, defaultDnaFraction = 0.35;
+
+    double operatingLevelDbfs = defaultOperatingLevelDbfs; // nominal digital operating level
+    double driveDb = defaultDriveDb;
+    double dnaFraction = defaultDnaFraction; // Channel DNA amount, 0..1
     std::uint32_t dnaSeed = 1;
 
     // Clamps every field into the model's own (wider than the parameters') ranges; a value that

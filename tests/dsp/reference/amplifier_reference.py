@@ -63,10 +63,10 @@ def stage(fs):
     return lambda x: dc.step(solve(lp.step(x)))
 
 
-def harmonics(fs, frequency, amplitude, reference_dbfs, drive_db, settle_s=0.25, periods=100):
+def harmonics(fs, frequency, amplitude, operating_level_dbfs, drive_db, settle_s=0.25, periods=100):
     """Levels of harmonics 1..5 (dBFS of the fundamental's peak; dBc for the others) of a sine
     through one neutral stage between the level gains."""
-    rg = 10.0 ** (reference_dbfs / 20.0)
+    rg = 10.0 ** (operating_level_dbfs / 20.0)
     dg = 10.0 ** (drive_db / 20.0)
     run = stage(fs)
     period = int(round(fs / frequency))
