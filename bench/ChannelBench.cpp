@@ -3,7 +3,7 @@
 // buffers, and 64 instances processing in turn as in a large session.
 #include "BenchMain.h"
 #include "core/ChannelProcessor.h"
-#include "core/OversamplerDesign.h"
+#include "core/DesignOversampler.h"
 #include "registry/ConsoleRegistry.h"
 #include "ui/ChannelEditor.h"
 

@@ -22,3 +22,15 @@ add_subdirectory("${JUCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
 find_path(QUORIN47_VST3_SDK pluginterfaces/base/funknown.cpp NO_DEFAULT_PATH NO_CACHE NO_CMAKE_FIND_ROOT_PATH
           PATHS "${JUCE_DIR}/modules/juce_audio_processors_headless/format_types/VST3_SDK"
                 "${JUCE_DIR}/modules/juce_audio_processors/format_types/VST3_SDK")
+
+# What every JUCE build of ours leaves out or switches off (no web views, no network, no FLAC or
+# Ogg Vorbis, no usage reports) and JUCE's recommended flags: the plug-in and the hosting code
+# link this, and add only what is their own.
+add_library(quorin47_juce_settings INTERFACE)
+target_compile_definitions(quorin47_juce_settings INTERFACE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_REPORT_APP_USAGE=0)
+target_link_libraries(quorin47_juce_settings INTERFACE juce::juce_recommended_config_flags)

@@ -24,6 +24,10 @@ check() {
 # The version the CMake project declares, as a configured build folder holds it.
 project_version() { sed -nE 's/^CMAKE_PROJECT_VERSION:[A-Z]+=//p' "$1/CMakeCache.txt"; }
 
+# artefact BUILD_DIR vst3_bundle|lv2_bundle: where that build put the bundle, as its configure
+# step wrote it down.
+artefact() { (source "$1/quorin47-artefacts.sh" && echo "${!2:?no $2 in $1}"); }
+
 # A Linux path as Wine's programs see it (drive Z: is the Linux file system).
 wine_path() { echo "Z:${1//\//\\}"; }
 

@@ -8,16 +8,16 @@ build="${QUORIN47_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" "$build" Quorin47Channel_VST3 Quorin47Channel_LV2 quorin47-render quorin47-screenshot
 
-install_bundle() { # bundle name, destination folder
-    local bundle
-    bundle=$(find "$build/src/Quorin47Channel_artefacts" -maxdepth 3 -name "$1" -type d | head -n 1)
-    log "installing $bundle into $2"
+install_bundle() { # bundle, destination folder
+    local name
+    name=$(basename "$1")
+    log "installing $1 into $2"
     mkdir -p "$2"
-    rm -rf "${2:?}/$1"
-    cp -r "$bundle" "$2/$1"
+    rm -rf "${2:?}/$name"
+    cp -r "$1" "$2/$name"
 }
-install_bundle 'Quorin47 Channel.vst3' "$HOME/.vst3"
-install_bundle 'Quorin47 Channel.lv2' "$HOME/.lv2"
+install_bundle "$(artefact "$build" vst3_bundle)" "$HOME/.vst3"
+install_bundle "$(artefact "$build" lv2_bundle)" "$HOME/.lv2"
 
 "$build/tools/render/quorin47-render" --demo-folder "$build/demo" "$@"
 "$build/tools/screenshot/quorin47-screenshot" "$build/demo"

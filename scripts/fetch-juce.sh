@@ -7,8 +7,8 @@ script=fetch-juce
 source "$(dirname "$0")/common.sh"
 suite="${QUORIN47_JUCE_SUITE:-trixie}"
 mkdir -p "$cache"
-# shellcheck source=archive.sh
-source "$root/scripts/archive.sh"
+# shellcheck source=debian-archive.sh
+source "$root/scripts/debian-archive.sh"
 
 # Reuse a tree unpacked earlier.
 existing=$(find "$cache" -maxdepth 1 -type d -name 'juce-8.*' 2>/dev/null | sort | tail -n 1)

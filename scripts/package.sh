@@ -13,10 +13,9 @@ windows_build="${2:?usage: package.sh MAIN_BUILD_DIR WINDOWS_BUILD_DIR}"
 
 version=$(project_version "$build")
 [ -n "$version" ] || { log "no project version in $build/CMakeCache.txt"; exit 1; }
-artefacts="$build/src/Quorin47Channel_artefacts/Release"
-vst3="$artefacts/VST3/Quorin47 Channel.vst3"
-lv2="$artefacts/LV2/Quorin47 Channel.lv2"
-windows_vst3="$windows_build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3"
+vst3=$(artefact "$build" vst3_bundle)
+lv2=$(artefact "$build" lv2_bundle)
+windows_vst3=$(artefact "$windows_build" vst3_bundle)
 
 signing=0
 if [ -n "${QUORIN47_SIGN_PKCS12:-}" ] || [ -n "${QUORIN47_SIGN_PASSWORD_FILE:-}" ]; then

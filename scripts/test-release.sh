@@ -66,7 +66,7 @@ render() { # bundle (Linux path), output
         --rate 48000 --block 256 --channels 2 >/dev/null
 }
 render "$bundle" "$work/installed.raw" || true
-render "$windows_build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" "$work/built.raw" || true
+render "$(artefact "$windows_build" vst3_bundle)" "$work/built.raw" || true
 check "the installed module renders" test -s "$work/installed.raw"
 check "the same samples as the build tree's module" cmp -s "$work/installed.raw" "$work/built.raw"
 check "Steinberg's validator passes the installed bundle" \

@@ -29,5 +29,5 @@ variant windows-module "$build" Quorin47Channel_VST3 quorin47-vst3host
 wine_prefix_ready
 
 QUORIN47_WINDOWS_BUILD="$build" test_variant "$main_build" -L windows
-bash "$root/scripts/validate.sh" windows "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
+bash "$root/scripts/validate.sh" windows "$(artefact "$build" vst3_bundle)" \
     "$main_build/validator/windows.log"

@@ -7,7 +7,7 @@ build="${QUORIN47_BUILD_DIR:-$root/build}"
 
 bash "$root/scripts/build.sh" "$build"
 test_variant "$build" -LE windows
-bash "$root/scripts/validate.sh" linux "$build/src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3" \
+bash "$root/scripts/validate.sh" linux "$(artefact "$build" vst3_bundle)" \
     "$build/validator/linux.log"
 bash "$root/scripts/test-windows.sh" "$build" "$build/windows-module"
 # The release users install, made from those builds and checked as users meet it.

@@ -10,7 +10,7 @@ bundle="${2:?usage: validate.sh linux|windows BUNDLE LOG}"
 log_file="${3:?usage: validate.sh linux|windows BUNDLE LOG}"
 
 [ -d "$bundle" ] || { log "no bundle at $bundle"; exit 1; }
-validator=$(bash "$root/scripts/validator.sh" "$platform")
+validator=$(bash "$root/scripts/build-validator.sh" "$platform")
 mkdir -p "$(dirname "$log_file")"
 status=0
 case "$platform" in

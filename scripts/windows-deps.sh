@@ -8,8 +8,8 @@ set -euo pipefail
 script=windows-deps
 source "$(dirname "$0")/common.sh"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
-# shellcheck source=archive.sh
-source "$root/scripts/archive.sh"
+# shellcheck source=debian-archive.sh
+source "$root/scripts/debian-archive.sh"
 
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || { log "libz-mingw-w64-dev is not installed"; exit 1; }
 

@@ -1,7 +1,7 @@
 // The audio path: oversampling around the amplifier model, latency, the output peak and the
 // channel's registry slot.
 #include "core/ChannelProcessor.h"
-#include "core/OversamplerDesign.h"
+#include "core/DesignOversampler.h"
 #include "core/ParameterTable.h"
 #include "core/RealtimeScope.h"
 #include "registry/ConsoleRegistry.h"

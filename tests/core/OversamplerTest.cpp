@@ -1,6 +1,6 @@
 // The channel's oversampler against juce::dsp::Oversampling with the same settings: the same
 // latency and the same bits, up and down, through resets and re-preparing.
-#include "core/OversamplerDesign.h"
+#include "core/DesignOversampler.h"
 #include "dsp/oversampling/PolyphaseOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>

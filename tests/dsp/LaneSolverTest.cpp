@@ -1,7 +1,7 @@
 // The solver's lanes, two and four wide and in plain C++, against the scalar solver: the same bits.
 #include "ModelFixtures.h"
 #include "dsp/lanes/PortableLanes.h"
-#include "dsp/model/BaselineSolver.h"
+#include "dsp/model/RunSolver.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,9 @@ void expectLanesMatchScalar (const CoefficientBank& bank, const char* form, Solv
     }
 }
 
-void expectBaselineSolverMatchesScalar (const CoefficientBank& bank, bool wide)
+void expectRunSolverMatchesScalar (const CoefficientBank& bank, bool wide)
 {
-    const BaselineSolver solver (bank.stages[0].driver, bank.stages[1].driver);
+    const RunSolver solver (bank.stages[0].driver, bank.stages[1].driver);
     expectLanesMatchScalar (bank, wide ? "wide" : "pairs",
                             [&] (const double (*in)[2], double (*out)[2], int count)
                             {
@@ -92,9 +92,9 @@ TEST (LaneSolver, EveryLaneGivesTheScalarSolversBits)
             SCOPED_TRACE (::testing::Message() << "seed " << seed << " fraction " << fraction);
             const auto bank = CoefficientBank::build (seed, fraction, 192000.0);
             expectPortableLanesMatchScalar (bank);
-            expectBaselineSolverMatchesScalar (bank, false);
+            expectRunSolverMatchesScalar (bank, false);
             if (wideHere)
-                expectBaselineSolverMatchesScalar (bank, true);
+                expectRunSolverMatchesScalar (bank, true);
         }
 }
 

@@ -29,6 +29,23 @@ juce::MemoryBlock pcm16Format()
     return out.getMemoryBlock();
 }
 
+// The same format in WAVE_FORMAT_EXTENSIBLE form, with a channel mask that names front left and
+// right and, in its top bit, no speaker at all.
+juce::MemoryBlock extensibleFormat()
+{
+    juce::MemoryOutputStream out;
+    out << pcm16Format();                          // its PCM tag is replaced below
+    out.writeShort (22);                           // extension size
+    out.writeShort (16);                           // valid bits
+    out.writeInt (static_cast<int> (0x80000003u)); // channel mask
+    const std::uint8_t pcmGuid[] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+    out.write (pcmGuid, sizeof pcmGuid);
+    auto block = out.getMemoryBlock();
+    block[0] = static_cast<char> (0xFE);
+    block[1] = static_cast<char> (0xFF);
+    return block;
+}
+
 // 100 stereo frames: left counts up, right counts down.
 juce::MemoryBlock audio()
 {
@@ -119,6 +136,8 @@ TEST_F (WavReading, ReadsTheAudioWhateverElseTheFileCarries)
         { "hostile chunks before and after the audio",
           wavFile ("RIFF", { cue, format, list, sampler, data, cue, list }) },
         { "RF64 with its sizes in ds64", wavFile ("RF64", { ds64, format, { "data", audio(), 0xFFFFFFFFu } }) },
+        { "extensible, a speaker mask past the known ones",
+          wavFile ("RIFF", { { "fmt ", extensibleFormat() }, data }) },
     };
     for (const auto& c : cases)
     {

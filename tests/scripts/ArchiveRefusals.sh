@@ -6,7 +6,7 @@ script=archive-refusals
 source "$(dirname "$0")/../../scripts/common.sh"
 cache=$(mktemp -d)
 trap 'rm -rf "$cache"' EXIT
-source "$root/scripts/archive.sh"
+source "$root/scripts/debian-archive.sh"
 failures=0
 expect_refusal() { # description, expected message, command...
     local what="$1" message="$2" output status

@@ -12,7 +12,13 @@ juce::File windowsBuild()
 
 juce::File windowsBundle()
 {
-    return windowsBuild().getChildFile ("src/Quorin47Channel_artefacts/Release/VST3/Quorin47 Channel.vst3");
+    // Where that build put the bundle, as its configure step wrote it down for the scripts.
+    juce::StringArray lines;
+    windowsBuild().getChildFile ("quorin47-artefacts.sh").readLines (lines);
+    for (const auto& line : lines)
+        if (line.startsWith ("vst3_bundle='"))
+            return juce::File (line.fromFirstOccurrenceOf ("'", false, false).upToLastOccurrenceOf ("'", false, false));
+    return {};
 }
 
 juce::File windowsModuleBinary()

@@ -25,6 +25,21 @@ juce::String chunkName (const std::uint8_t* id)
 
 // A real format chunk is 16, 18 or 40 bytes; a little room for writers that pad it.
 constexpr std::uint32_t largestFormat = 256;
+// The speaker positions a WAVE_FORMAT_EXTENSIBLE channel mask can name (18 of them).
+constexpr std::uint32_t knownSpeakers = 0x3FFFFu;
+
+// Bits of an extensible format's channel mask past the known speakers are cleared: they name no
+// speaker, and the framework's reader takes the mask as a signed number (the top bit overflows).
+void clearUnknownSpeakers (juce::MemoryBlock& format)
+{
+    auto* bytes = static_cast<std::uint8_t*> (format.getData());
+    if (format.getSize() < 24 || littleEndian (bytes, 2) != 0xFFFE)
+        return;
+    const auto mask = static_cast<std::uint32_t> (littleEndian (bytes + 20, 4)) & knownSpeakers;
+    for (int i = 0; i < 4; ++i)
+        bytes[20 + i] = static_cast<std::uint8_t> (mask >> (8 * i));
+}
+
 // RF64's placeholder for a size that lives in its "ds64" chunk.
 constexpr std::uint32_t sizeInDs64 = 0xFFFFFFFFu;
 
@@ -146,6 +161,7 @@ std::optional<WavChunks> findWavChunks (juce::InputStream& in, juce::String& pro
                 problem = "is damaged: its 'fmt ' chunk cannot be read";
                 return std::nullopt;
             }
+            clearUnknownSpeakers (found.format);
             found.frameBytes =
                 static_cast<int> (littleEndian (static_cast<const std::uint8_t*> (found.format.getData()) + 12, 2));
             if (found.frameBytes == 0)

@@ -2,9 +2,9 @@
 // lanes chosen at run time), the silence check and the output store.
 #include "dsp/model/AmplifierBModel.h"
 
-#include "dsp/model/BaselineSolver.h"
 #include "dsp/model/LaneSolver.h"
 #include "dsp/model/RunFilters.h"
+#include "dsp/model/RunSolver.h"
 #if QUORIN47_AVX2_LANES
 #include "dsp/model/Avx2Solver.h"
 #endif
@@ -257,7 +257,7 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
     if constexpr (Channels == 2)
     {
         // The two channels side by side.
-        BaselineSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, avx2Lanes);
+        RunSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, avx2Lanes);
     }
     else
     {
@@ -266,7 +266,7 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
         const int count = (length + 1) / 2;
         for (int j = 0; j < count; ++j)
             pairs[j] = BaselineLanes::pair (run.values[2 * j], run.values[std::min (2 * j + 1, length - 1)]);
-        BaselineSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, avx2Lanes);
+        RunSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, avx2Lanes);
         for (int j = 0; j < count; ++j)
         {
             run.values[2 * j] = pairs[j].left();

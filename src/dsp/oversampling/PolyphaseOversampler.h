@@ -2,8 +2,8 @@
 
 #include "dsp/Nonblocking.h"
 
-#include "dsp/oversampling/HalfBandDesign.h"
 #include "dsp/oversampling/HalfBandKernels.h"
+#include "dsp/oversampling/OversamplerDesign.h"
 
 #include <cstddef>
 #include <vector>

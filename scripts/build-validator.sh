@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds Steinberg's VST3 validator once per machine into the cache, from Debian's vst3sdk source
 # tarballs (suite trixie; each checked against the SHA-256 in the archive's signed source index),
-# and prints its path. Usage: validator.sh linux|windows (Windows: validator.exe, cross-built with
-# mingw-w64, static, to run under Wine).
+# and prints its path. Usage: build-validator.sh linux|windows (Windows: validator.exe,
+# cross-built with mingw-w64, static, to run under Wine).
 set -euo pipefail
 script=validator
 source "$(dirname "$0")/common.sh"
-platform="${1:?usage: validator.sh linux|windows}"
-# shellcheck source=archive.sh
-source "$root/scripts/archive.sh"
+platform="${1:?usage: build-validator.sh linux|windows}"
+# shellcheck source=debian-archive.sh
+source "$root/scripts/debian-archive.sh"
 
 sdk="$cache/vst3sdk"
 if [ ! -f "$sdk/.quorin47-complete" ]; then

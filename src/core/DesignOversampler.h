@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/oversampling/HalfBandDesign.h"
+#include "dsp/oversampling/OversamplerDesign.h"
 
 #include <cstddef>
 

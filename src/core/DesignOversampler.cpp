@@ -1,4 +1,4 @@
-#include "core/OversamplerDesign.h"
+#include "core/DesignOversampler.h"
 
 #include <juce_dsp/juce_dsp.h>
 

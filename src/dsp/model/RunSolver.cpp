@@ -1,4 +1,4 @@
-#include "dsp/model/BaselineSolver.h"
+#include "dsp/model/RunSolver.h"
 
 #include "dsp/lanes/DoubledLanes.h"
 
@@ -8,12 +8,12 @@
 
 namespace brint::quorin47
 {
-BaselineSolver::BaselineSolver (const DriverConstants& left, const DriverConstants& right)
+RunSolver::RunSolver (const DriverConstants& left, const DriverConstants& right)
     : driver (pairedDriver<BaselineLanes> (left, right))
 {
 }
 
-void BaselineSolver::solveRun (BaselineLanes* values, int count, bool wide) const
+void RunSolver::solveRun (BaselineLanes* values, int count, bool wide) const
 {
 #if QUORIN47_AVX2_LANES
     if (wide)
