@@ -1,4 +1,4 @@
-#include "module/LoadedModule.h"
+#include "Vst3Module.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 
 using namespace Steinberg;
-using brint::quorin47::testing::LoadedModule;
+using brint::quorin47::vst3host::Vst3Module;
 
 namespace
 {
@@ -51,15 +51,17 @@ constexpr const char* sdkVersion = "VST 3.7.12";
 class FactoryInfo : public ::testing::Test
 {
 protected:
-    LoadedModule module{ QUORIN47_VST3_BUNDLE };
+    void SetUp() override { ASSERT_TRUE (module.isOpen()) << module.error(); }
+
+    Vst3Module module{ QUORIN47_VST3_BUNDLE };
 };
 } // namespace
 
 TEST_F (FactoryInfo, VendorAndUnicodeFlag)
 {
-    ASSERT_NE (module.factory, nullptr);
+    ASSERT_NE (module.getFactory(), nullptr);
     PFactoryInfo info{};
-    ASSERT_EQ (module.factory->getFactoryInfo (&info), kResultOk);
+    ASSERT_EQ (module.getFactory()->getFactoryInfo (&info), kResultOk);
     EXPECT_STREQ (info.vendor, "Brint");
     EXPECT_NE (std::string (info.url).find ("brint.example"), std::string::npos);
     EXPECT_NE (std::string (info.email).find ("@brint.example"), std::string::npos);
@@ -68,7 +70,7 @@ TEST_F (FactoryInfo, VendorAndUnicodeFlag)
 
 TEST_F (FactoryInfo, ProcessorThenControllerInAllThreeForms)
 {
-    auto* factory = module.factory;
+    auto* factory = module.getFactory();
     FUnknownPtr<IPluginFactory2> factory2 (factory);
     FUnknownPtr<IPluginFactory3> factory3 (factory);
     ASSERT_TRUE (factory2);
@@ -123,8 +125,8 @@ TEST_F (FactoryInfo, ProcessorThenControllerInAllThreeForms)
 TEST_F (FactoryInfo, ClassIdentifiersDifferOnlyInTheSecondWord)
 {
     PClassInfo processor{}, controller{};
-    ASSERT_EQ (module.factory->getClassInfo (0, &processor), kResultOk);
-    ASSERT_EQ (module.factory->getClassInfo (1, &controller), kResultOk);
+    ASSERT_EQ (module.getFactory()->getClassInfo (0, &processor), kResultOk);
+    ASSERT_EQ (module.getFactory()->getClassInfo (1, &controller), kResultOk);
     const auto a = words (processor.cid), b = words (controller.cid);
     EXPECT_EQ (a[0], b[0]);
     EXPECT_NE (a[1], b[1]);
@@ -135,12 +137,12 @@ TEST_F (FactoryInfo, ClassIdentifiersDifferOnlyInTheSecondWord)
 TEST_F (FactoryInfo, CreatesManyProcessorComponents)
 {
     PClassInfo processor{};
-    ASSERT_EQ (module.factory->getClassInfo (0, &processor), kResultOk);
+    ASSERT_EQ (module.getFactory()->getClassInfo (0, &processor), kResultOk);
 
     void* first = nullptr;
     void* second = nullptr;
-    ASSERT_EQ (module.factory->createInstance (processor.cid, Vst::IComponent::iid, &first), kResultOk);
-    ASSERT_EQ (module.factory->createInstance (processor.cid, Vst::IComponent::iid, &second), kResultOk);
+    ASSERT_EQ (module.getFactory()->createInstance (processor.cid, Vst::IComponent::iid, &first), kResultOk);
+    ASSERT_EQ (module.getFactory()->createInstance (processor.cid, Vst::IComponent::iid, &second), kResultOk);
     ASSERT_NE (first, nullptr);
     EXPECT_NE (first, second);
     static_cast<Vst::IComponent*> (first)->release();

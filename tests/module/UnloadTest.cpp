@@ -1,4 +1,4 @@
-#include "module/LoadedModule.h"
+#include "Vst3Module.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 
@@ -7,7 +7,7 @@
 #include <fstream>
 
 using namespace Steinberg;
-using brint::quorin47::testing::LoadedModule;
+using brint::quorin47::vst3host::Vst3Module;
 
 namespace
 {
@@ -28,19 +28,20 @@ TEST (Unload, ClosedModuleLeavesTheProcess)
     for (const bool createInstance : { false, true })
     {
         SCOPED_TRACE (createInstance ? "after creating a processor component" : "after reading the factory");
-        LoadedModule module (QUORIN47_VST3_BUNDLE);
-        ASSERT_TRUE (isMapped (module.binary));
+        Vst3Module module (QUORIN47_VST3_BUNDLE);
+        ASSERT_TRUE (module.isOpen()) << module.error();
+        ASSERT_TRUE (isMapped (module.binaryPath()));
 
         PClassInfo info{};
-        ASSERT_EQ (module.factory->getClassInfo (0, &info), kResultOk);
+        ASSERT_EQ (module.getFactory()->getClassInfo (0, &info), kResultOk);
         if (createInstance)
         {
             void* component = nullptr;
-            ASSERT_EQ (module.factory->createInstance (info.cid, Vst::IComponent::iid, &component), kResultOk);
+            ASSERT_EQ (module.getFactory()->createInstance (info.cid, Vst::IComponent::iid, &component), kResultOk);
             static_cast<Vst::IComponent*> (component)->release();
         }
 
         module.close();
-        EXPECT_FALSE (isMapped (module.binary));
+        EXPECT_FALSE (isMapped (module.binaryPath()));
     }
 }
