@@ -236,6 +236,47 @@ TEST_F (WindowsEditor, FollowsTheHostClosesAndUnloadsUnderWine)
 // asks its frame (our host's window) for 720 x 410 times the factor, keeps that size once settled
 // (past its own half-second check of the window's DPI, which once put 1.0 back), and fills the
 // whole window with the editor drawn at that scale, not a 720 x 410 picture in a corner.
+namespace
+{
+// Our host under Wine shows the editor with these extra arguments: the view and the window end
+// at width x height (within a pixel), drawn over the whole window, not cropped.
+void expectEditorDrawnAt (const juce::File& folder, const juce::String& name, const juce::StringArray& extra, int width,
+                          int height)
+{
+    const auto bitmap = folder.getChildFile (name + ".bmp");
+    juce::StringArray arguments{
+        "editor", winePath (windowsBundle()), "--seconds", "0.7", "--bitmap", winePath (bitmap)
+    };
+    arguments.addArray (extra);
+    const auto result = underWine (arguments);
+    const auto report = linesStartingWith (result.output, "editor").joinIntoString ("\n");
+    ASSERT_EQ (result.exitCode, 0) << report;
+    const auto sizes = linesStartingWith (result.output, "editor view ");
+    ASSERT_EQ (sizes.size(), 1) << report;
+    auto values = juce::StringArray::fromTokens (sizes[0].retainCharacters ("0123456789 "), " ", "");
+    values.removeEmptyStrings();
+    ASSERT_EQ (values.size(), 4) << sizes[0];
+    for (int i : { 0, 2 })
+        EXPECT_NEAR (values[i].getIntValue(), width, 1) << sizes[0];
+    for (int i : { 1, 3 })
+        EXPECT_NEAR (values[i].getIntValue(), height, 1) << sizes[0];
+
+    const auto picture = readBitmap (bitmap);
+    ASSERT_TRUE (picture.isValid()) << report;
+    EXPECT_NEAR (picture.getWidth(), width, 1);
+    EXPECT_NEAR (picture.getHeight(), height, 1);
+    int lit = 0;
+    for (int y = 0; y < picture.getHeight(); y += 2)
+        for (int x = 0; x < picture.getWidth(); x += 2)
+            lit += picture.getPixelAt (x, y).getBrightness() > 0.03f ? 1 : 0;
+    const double share = lit / (std::ceil (picture.getWidth() / 2.0) * std::ceil (picture.getHeight() / 2.0));
+    EXPECT_GT (share, 0.9) << "the editor fills " << 100.0 * share << " % of the window";
+    // The bottom-right corner shows the editor too: the panel's edge, not a black window.
+    const auto corner = meanColour (picture, { picture.getWidth() - 40, picture.getHeight() - 40, 30, 30 });
+    EXPECT_GT (corner.getBrightness(), 0.03f) << corner.toDisplayString (false);
+}
+} // namespace
+
 TEST_F (WindowsEditor, FollowsTheHostsScaleFactorUnderWine)
 {
     struct Case
@@ -249,33 +290,34 @@ TEST_F (WindowsEditor, FollowsTheHostsScaleFactorUnderWine)
            Case{ "1.5", "after", 1080, 615 }, Case{ "2", "after", 1440, 820 }, Case{ "1.75", "after", 1260, 718 } })
     {
         SCOPED_TRACE (juce::String (c.factor) + " " + c.when + " attaching");
-        const auto bitmap = folder.getChildFile (juce::String ("scaled-") + c.factor + "-" + c.when + ".bmp");
-        const auto result = underWine ({ "editor", winePath (windowsBundle()), "--seconds", "0.7", "--bitmap",
-                                         winePath (bitmap), "--scale", c.factor, "--scale-when", c.when });
-        const auto report = linesStartingWith (result.output, "editor").joinIntoString ("\n");
-        ASSERT_EQ (result.exitCode, 0) << report;
-        const auto sizes = linesStartingWith (result.output, "editor view ");
-        ASSERT_EQ (sizes.size(), 1) << report;
-        auto values = juce::StringArray::fromTokens (sizes[0].retainCharacters ("0123456789 "), " ", "");
-        values.removeEmptyStrings();
-        ASSERT_EQ (values.size(), 4) << sizes[0];
-        for (int i : { 0, 2 })
-            EXPECT_NEAR (values[i].getIntValue(), c.width, 1) << sizes[0];
-        for (int i : { 1, 3 })
-            EXPECT_NEAR (values[i].getIntValue(), c.height, 1) << sizes[0];
+        expectEditorDrawnAt (folder, juce::String ("scaled-") + c.factor + "-" + c.when,
+                             { "--scale", c.factor, "--scale-when", c.when }, c.width, c.height);
+    }
+}
 
-        const auto picture = readBitmap (bitmap);
-        ASSERT_TRUE (picture.isValid()) << report;
-        EXPECT_NEAR (picture.getWidth(), c.width, 1);
-        EXPECT_NEAR (picture.getHeight(), c.height, 1);
-        int lit = 0;
-        for (int y = 0; y < picture.getHeight(); y += 2)
-            for (int x = 0; x < picture.getWidth(); x += 2)
-                lit += picture.getPixelAt (x, y).getBrightness() > 0.03f ? 1 : 0;
-        const double share = lit / (std::ceil (picture.getWidth() / 2.0) * std::ceil (picture.getHeight() / 2.0));
-        EXPECT_GT (share, 0.9) << "the editor fills " << 100.0 * share << " % of the window";
-        // The bottom-right corner shows the editor too: the panel's edge, not a black window.
-        const auto corner = meanColour (picture, { picture.getWidth() - 40, picture.getHeight() - 40, 30, 30 });
-        EXPECT_GT (corner.getBrightness(), 0.03f) << corner.toDisplayString (false);
+// A screen at 150 % or 200 % (the prefix's DPI): with no factor from the host the window follows
+// the screen; a host that sends the screen's own factor, before or after attaching, gets it once.
+TEST_F (WindowsEditor, FollowsTheScreensDpiUnderWine)
+{
+    struct Case
+    {
+        int dpi;
+        juce::StringArray scale;
+        int width, height;
+    };
+    const Case cases[] = {
+        { 144, {}, 1080, 615 },
+        { 144, { "--scale", "1.5", "--scale-when", "before" }, 1080, 615 },
+        { 144, { "--scale", "1.5", "--scale-when", "after" }, 1080, 615 },
+        { 192, {}, 1440, 820 },
+        { 192, { "--scale", "2", "--scale-when", "before" }, 1440, 820 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.dpi) + " DPI, " +
+                      (c.scale.isEmpty() ? "no factor" : c.scale.joinIntoString (" ")));
+        const ScreenDpi screen (c.dpi);
+        expectEditorDrawnAt (folder, "dpi-" + juce::String (c.dpi) + "-" + c.scale.joinIntoString ("-"), c.scale,
+                             c.width, c.height);
     }
 }

@@ -52,6 +52,31 @@ Run underWine (juce::StringArray arguments, const juce::StringArray& environment
     return result;
 }
 
+namespace
+{
+// Wine reads the screen's DPI from its registry when a program starts; the server is left to end
+// first, so the next program reads the new value.
+void setScreenDpi (int dpi)
+{
+    const auto set = runProgram ({ "wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t",
+                                   "REG_DWORD", "/d", juce::String (dpi), "/f" },
+                                 120000);
+    EXPECT_EQ (set.exitCode, 0) << set.output;
+    const auto wait = runProgram ({ "wineserver", "-w" }, 120000);
+    EXPECT_EQ (wait.exitCode, 0) << wait.output;
+}
+} // namespace
+
+ScreenDpi::ScreenDpi (int dpi)
+{
+    setScreenDpi (dpi);
+}
+
+ScreenDpi::~ScreenDpi()
+{
+    setScreenDpi (96);
+}
+
 juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix)
 {
     juce::StringArray rows, found;

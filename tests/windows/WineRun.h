@@ -24,6 +24,17 @@ Run underWine (juce::StringArray arguments, const juce::StringArray& environment
 
 juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix);
 
+// The prefix's screen at this DPI (96 is 100 %, 144 is 150 %) while it lives; 96 again after.
+class ScreenDpi
+{
+public:
+    explicit ScreenDpi (int dpi);
+    ~ScreenDpi();
+
+    ScreenDpi (const ScreenDpi&) = delete;
+    ScreenDpi& operator= (const ScreenDpi&) = delete;
+};
+
 // Skips when there is no Windows build; gives each test a folder of its own.
 class WindowsModule : public ::testing::Test
 {
