@@ -117,12 +117,14 @@ void timeInTurn (benchmark::State& state, const char* counter, Measured measured
 }
 
 // The whole channel against JUCE's two oversamplers alone, up and down with nothing between.
-// Arguments: host rate, and 1 for double precision.
+// Arguments: host rate, 1 for double precision, and the drive in dB.
 template <typename Sample>
 void channelAgainstOversamplers (benchmark::State& state, double rate)
 {
     auto oversampler = juceOversamplers<Sample> (rate);
     ChannelProcessor processor;
+    auto* drive = processor.parameters.getParameter ("drive");
+    drive->setValueNotifyingHost (drive->convertTo0to1 (static_cast<float> (state.range (2))));
     processor.prepareToPlay (rate, blockSize);
     juce::MidiBuffer midi;
     timeInTurn<Sample> (
@@ -232,7 +234,7 @@ void editorFullPaint (benchmark::State& state)
 
 BENCHMARK (channel)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (oversamplersAlone)->Arg (44100)->Arg (48000)->Arg (96000);
-BENCHMARK (channelOverOversamplers)->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1 } });
+BENCHMARK (channelOverOversamplers)->ArgsProduct ({ { 44100, 48000, 96000 }, { 0, 1 }, { 0, 12 } });
 BENCHMARK (oversamplerOverJuce)->ArgsProduct ({ { 48000, 96000 }, { 0, 1 } });
 BENCHMARK (sessionOf64Channels)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorTick)->Unit (benchmark::kMicrosecond);
