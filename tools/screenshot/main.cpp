@@ -1,6 +1,6 @@
-// quorin47-screenshot: PNG pictures of the channel window at its default and largest sizes, with
-// a signal running through the channel and two more channels on its console, drawn with JUCE's
-// software renderer (no display needed).
+// quorin47-screenshot: PNG pictures of the channel window at its default and largest sizes, and at
+// its default size on a screen at 150 %, with a signal running through the channel and two more
+// channels on its console, drawn with JUCE's software renderer (no display needed).
 #include "core/ChannelProcessor.h"
 #include "ui/ChannelEditor.h"
 
@@ -47,7 +47,15 @@ int main (int argc, char* argv[])
     playSignal (shown, 0.4f);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (shown.createEditor());
-    for (const auto& [width, height] : { std::pair{ 720, 410 }, { 1440, 820 } })
+    struct Picture
+    {
+        int width, height;
+        float scale; // a host's content scale factor: the window drawn at 1.5 is 1.5 times as large
+        const char* name;
+    };
+    for (const auto& [width, height, scale, name] :
+         { Picture{ 720, 410, 1.0f, "editor-720x410.png" }, Picture{ 1440, 820, 1.0f, "editor-1440x820.png" },
+           Picture{ 720, 410, 1.5f, "editor-at-150-percent.png" } })
     {
         editor->setSize (width, height);
         // A few ticks of the status timer, as a running window would have had (the timer thread
@@ -58,8 +66,8 @@ int main (int argc, char* argv[])
             juce::Timer::callPendingTimersSynchronously();
         }
 
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        const auto file = folder.getChildFile ("editor-" + juce::String (width) + "x" + juce::String (height) + ".png");
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+        const auto file = folder.getChildFile (name);
         file.deleteFile();
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
