@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using brint::quorin47::hosting::HostedChannel;
@@ -108,4 +109,39 @@ TEST_P (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
     running = false;
     audio.join();
     EXPECT_GT (blocks.load(), 10);
+}
+
+// An LV2 host's ui:scaleFactor (JUCE's LV2 hosting sends the editor's scale factor as one): the
+// window follows a factor a screen can have and keeps its size for one no screen has.
+TEST (Lv2EditorWindow, FollowsTheHostsScaleFactorAndRefusesNonsense)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display (the test command starts Xvfb)";
+
+    juce::String error;
+    auto channel = HostedChannel::load (juce::File (QUORIN47_LV2_BUNDLE), 48000.0, 256, error);
+    ASSERT_NE (channel, nullptr) << error;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (channel->plugin().createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    ASSERT_TRUE (
+        pumpMessagesUntil ("the window", 300, [&] { return editor->isShowing() && hasSize (*editor, 720, 410); }))
+        << editor->getBounds().toString();
+
+    editor->setScaleFactor (1.5f);
+    EXPECT_TRUE (pumpMessagesUntil ("the size at 1.5", 200, [&] { return hasSize (*editor, 1080, 615); }))
+        << editor->getBounds().toString();
+    for (const float nonsense : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 100.0f })
+    {
+        SCOPED_TRACE (nonsense);
+        editor->setScaleFactor (nonsense);
+        pumpMessages (300);
+        EXPECT_TRUE (hasSize (*editor, 1080, 615)) << editor->getBounds().toString();
+    }
+    window.clearContentComponent();
+    editor.reset();
+    pumpMessages (100);
 }
