@@ -293,6 +293,19 @@ TEST_F (WindowsEditor, FollowsTheHostsScaleFactorUnderWine)
         expectEditorDrawnAt (folder, juce::String ("scaled-") + c.factor + "-" + c.when,
                              { "--scale", c.factor, "--scale-when", c.when }, c.width, c.height);
     }
+    // A new factor while the window is open, as when it moves to another screen: larger, then smaller.
+    struct Move
+    {
+        const char* from;
+        const char* to;
+        int width, height;
+    };
+    for (const auto& m : { Move{ "1.5", "2", 1440, 820 }, Move{ "2", "1.25", 900, 513 } })
+    {
+        SCOPED_TRACE (juce::String ("from ") + m.from + " to " + m.to + " while attached");
+        expectEditorDrawnAt (folder, juce::String ("rescaled-") + m.from + "-" + m.to,
+                             { "--scale", m.from, "--scale-when", "after", "--rescale", m.to }, m.width, m.height);
+    }
 }
 
 // A screen at 150 % or 200 % (the prefix's DPI): with no factor from the host the window follows

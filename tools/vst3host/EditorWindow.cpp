@@ -265,6 +265,8 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
                      drawnAfter, 100.0 * capture (window).shareNotBlack());
         allWorked = allWorked && attached && drawnAfter >= 0.0;
         std::fflush (stdout);
+        if (run.rescaleFactor > 0.0)
+            sendScaleFactor (*view, run.rescaleFactor);
 
         if (cycle == 1)
         {

@@ -16,6 +16,7 @@ struct EditorRun
     double idleSeconds = 0.0;         // how long the open editor's CPU time is measured
     double scaleFactor = 0.0;         // a content scale factor sent to the view (none when 0)...
     bool scaleBeforeAttaching = true; // ...before attached(), or after it
+    double rescaleFactor = 0.0;       // another sent once the editor has drawn (a move to another screen)
 };
 
 // Opens the controller's editor in a top-level window of the host's own, as often as asked, and

@@ -17,7 +17,7 @@ public:
         : bytes (std::move (initial))
     {
     }
-    virtual ~MemoryStream() = default;
+    ~MemoryStream() = default;
 
     const std::vector<char>& data() const { return bytes; }
     void rewind() { position = 0; }

@@ -278,6 +278,7 @@ int main (int argc, char* argv[])
             "       quorin47-vst3host view-size BUNDLE [FACTOR...]\n"
             "       quorin47-vst3host editor BUNDLE [--cycles N] [--seconds S] [--bitmap FILE.bmp] [--idle S]\n"
             "                                [--move TITLE --to VALUE] [--scale F [--scale-when before|after]]\n"
+            "                                [--rescale F]\n"
             "                                (Windows)\n"
             "Raw audio is interleaved little-endian 64-bit floats.\n");
         return 2;
@@ -313,6 +314,7 @@ int main (int argc, char* argv[])
         run.idleSeconds = std::stod (opts.count ("idle") ? opts["idle"] : "0");
         run.scaleFactor = std::stod (opts.count ("scale") ? opts["scale"] : "0");
         run.scaleBeforeAttaching = opts["scale-when"] != "after";
+        run.rescaleFactor = std::stod (opts.count ("rescale") ? opts["rescale"] : "0");
         const auto result = showEditor (*channel, run);
         channel.reset();
         const auto unloaded = module.close();

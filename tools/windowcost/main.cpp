@@ -27,8 +27,9 @@ namespace
 // where the clock-tick figures of stat count to 10 ms: too coarse for a fraction of a percent.
 double cpuSeconds (const juce::String& schedstat)
 {
-    return juce::File (schedstat).loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue() *
-           1.0e-9;
+    const auto nanoseconds =
+        juce::File (schedstat).loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+    return static_cast<double> (nanoseconds) * 1.0e-9;
 }
 
 // How often the calling thread has given up the processor, which for a message thread idling in

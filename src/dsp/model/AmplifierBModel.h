@@ -70,7 +70,7 @@ private:
     void gainScales (double& inputScale, double& outputScale) const QUORIN47_NONBLOCKING;
     void rebuildBanks() QUORIN47_NONBLOCKING;
     void scheduleCoefficientChange() QUORIN47_NONBLOCKING;
-    void advance();
+    void advance() QUORIN47_NONBLOCKING;
 
     std::array<CoefficientBank, 2> banks{};
     int activeBank = 0;
