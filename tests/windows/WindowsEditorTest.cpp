@@ -58,14 +58,15 @@ struct LinuxWindow
     std::vector<Region> regions;
 };
 
-LinuxWindow drawLinuxWindow()
+// At a content scale, the picture is that many times as large and so is every region.
+LinuxWindow drawLinuxWindow (float scale = 1.0f)
 {
     ChannelProcessor processor;
     std::unique_ptr<ChannelEditor> editor (static_cast<ChannelEditor*> (processor.createEditor()));
     editor->setSize (ChannelEditor::defaultWidth, ChannelEditor::defaultHeight);
     editor->refresh();
 
-    LinuxWindow window{ editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), {} };
+    LinuxWindow window{ editor->createComponentSnapshot (editor->getLocalBounds(), true, scale), {} };
     window.regions.push_back ({ "header", { 12, 12, editor->getWidth() - 24, 72 } });
     window.regions.push_back ({ "title", { 30, 23, 150, 32 } });
     window.regions.push_back ({ "lamp", editor->lampArea() });
@@ -81,6 +82,8 @@ LinuxWindow drawLinuxWindow()
     for (int y = 0; y < editor->getHeight(); y += 41)
         for (int x = 0; x < editor->getWidth(); x += 60)
             window.regions.push_back ({ "tile " + juce::String (x) + "," + juce::String (y), { x, y, 60, 41 } });
+    for (auto& region : window.regions)
+        region.area = region.area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).toNearestInt();
     return window;
 }
 
@@ -130,6 +133,41 @@ double numberAfter (const juce::String& output, const juce::String& prefix)
     return lines.isEmpty() ? -1.0 : lines[0].fromFirstOccurrenceOf (prefix, false, false).getDoubleValue();
 }
 
+// Region by region, the picture under Wine is the Linux window drawn at the same scale: each panel,
+// control, the lamp and the status line in the same place and of the same mean colour, and the
+// title and status line there as text as sharp (as many bright stroke pixels, near enough).
+void expectLooksLikeTheLinuxWindow (const juce::Image& onWine, float scale)
+{
+    ASSERT_EQ (onWine.getWidth(), juce::roundToInt (ChannelEditor::defaultWidth * scale));
+    ASSERT_EQ (onWine.getHeight(), juce::roundToInt (ChannelEditor::defaultHeight * scale));
+    const auto onLinux = drawLinuxWindow (scale);
+
+    int largest = 0;
+    for (const auto& region : onLinux.regions)
+    {
+        const bool flat = region.name == "lamp" || region.name == "inner panel";
+        const auto difference =
+            largestChannelDifference (meanColour (onWine, region.area), meanColour (onLinux.picture, region.area));
+        largest = std::max (largest, difference);
+        EXPECT_LE (difference, flat ? 2 : 6) << region.name << " at " << region.area.toString() << ": Wine "
+                                             << meanColour (onWine, region.area).toDisplayString (false) << ", Linux "
+                                             << meanColour (onLinux.picture, region.area).toDisplayString (false);
+    }
+    std::printf ("%zu regions, largest difference of a region's mean colour %d of 255\n", onLinux.regions.size(),
+                 largest);
+
+    // The title and the status line are there as text, not only as their panels.
+    for (const auto& name : { juce::String ("title"), juce::String ("Console status") })
+    {
+        const auto found = std::find_if (onLinux.regions.begin(), onLinux.regions.end(),
+                                         [&] (const Region& r) { return r.name == name; });
+        ASSERT_NE (found, onLinux.regions.end()) << name;
+        const int linuxStrokes = brightPixels (onLinux.picture, found->area);
+        EXPECT_GT (linuxStrokes, juce::roundToInt (100.0f * scale * scale)) << name;
+        EXPECT_GT (brightPixels (onWine, found->area), linuxStrokes * 3 / 4) << name;
+    }
+}
+
 class WindowsEditor : public WindowsModule
 {
 protected:
@@ -169,35 +207,18 @@ TEST_F (WindowsEditor, LooksLikeTheLinuxWindowUnderWine)
     EXPECT_GE (idle, 0.0);
     EXPECT_LE (idle, 50.0);
 
-    const auto onWine = readBitmap (bitmap);
-    ASSERT_EQ (onWine.getWidth(), ChannelEditor::defaultWidth);
-    ASSERT_EQ (onWine.getHeight(), ChannelEditor::defaultHeight);
-    const auto onLinux = drawLinuxWindow();
+    expectLooksLikeTheLinuxWindow (readBitmap (bitmap), 1.0f);
+}
 
-    int largest = 0;
-    for (const auto& region : onLinux.regions)
-    {
-        const bool flat = region.name == "lamp" || region.name == "inner panel";
-        const auto difference =
-            largestChannelDifference (meanColour (onWine, region.area), meanColour (onLinux.picture, region.area));
-        largest = std::max (largest, difference);
-        EXPECT_LE (difference, flat ? 2 : 6) << region.name << " at " << region.area.toString() << ": Wine "
-                                             << meanColour (onWine, region.area).toDisplayString (false) << ", Linux "
-                                             << meanColour (onLinux.picture, region.area).toDisplayString (false);
-    }
-    std::printf ("%zu regions, largest difference of a region's mean colour %d of 255\n", onLinux.regions.size(),
-                 largest);
-
-    // The title and the status line are there as text, not only as their panels.
-    for (const auto& name : { juce::String ("title"), juce::String ("Console status") })
-    {
-        const auto found = std::find_if (onLinux.regions.begin(), onLinux.regions.end(),
-                                         [&] (const Region& r) { return r.name == name; });
-        ASSERT_NE (found, onLinux.regions.end()) << name;
-        const int linuxStrokes = brightPixels (onLinux.picture, found->area);
-        EXPECT_GT (linuxStrokes, 100) << name;
-        EXPECT_GT (brightPixels (onWine, found->area), linuxStrokes * 3 / 4) << name;
-    }
+// At twice the size (the host's factor of 2 on a 96 DPI screen), the window is the Linux window
+// drawn at 2 from the same vector drawing at the same pixel size: the same regions, text as sharp.
+TEST_F (WindowsEditor, LooksLikeTheLinuxWindowAtTwiceTheSizeUnderWine)
+{
+    const auto bitmap = folder.getChildFile ("window-at-2.bmp");
+    const auto result = underWine ({ "editor", winePath (windowsBundle()), "--seconds", "0.7", "--bitmap",
+                                     winePath (bitmap), "--scale", "2", "--scale-when", "before" });
+    ASSERT_EQ (result.exitCode, 0) << linesStartingWith (result.output, "editor").joinIntoString ("\n");
+    expectLooksLikeTheLinuxWindow (readBitmap (bitmap), 2.0f);
 }
 
 // The host moves a parameter and the window shows it; three times opened and closed in the

@@ -252,6 +252,9 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
                          view->isPlatformTypeSupported (kPlatformTypeHWND) == kResultTrue);
             std::printf ("editor size %d x %d\n", size.getWidth(), size.getHeight());
             window = createHostWindow (size.getWidth(), size.getHeight());
+            // The pointer to the far corner of the screen, away from the window (which opens at the
+            // top left): a control under it would draw highlighted in the pictures.
+            SetCursorPos (GetSystemMetrics (SM_CXSCREEN) - 1, GetSystemMetrics (SM_CYSCREEN) - 1);
         }
         HostFrame frame (window);
         view->setFrame (&frame);
