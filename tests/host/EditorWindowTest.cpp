@@ -43,6 +43,23 @@ bool hasSize (const juce::Component& component, int width, int height)
 {
     return component.getWidth() == width && component.getHeight() == height;
 }
+
+// The editor in a window of the test's own, as a host shows it; true once it shows at 720 x 410.
+bool showInWindow (juce::DocumentWindow& window, juce::AudioProcessorEditor& editor)
+{
+    window.setUsingNativeTitleBar (false);
+    window.setContentNonOwned (&editor, true);
+    window.setVisible (true);
+    return pumpMessagesUntil ("the window", 300, [&] { return editor.isShowing() && hasSize (editor, 720, 410); });
+}
+
+// The host closes the window: the editor goes first, as hosts do.
+void closeWindow (juce::DocumentWindow& window, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    window.clearContentComponent();
+    editor.reset();
+    pumpMessages (100);
+}
 } // namespace
 
 class EditorWindow : public ::testing::TestWithParam<const char*>
@@ -88,12 +105,7 @@ TEST_P (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
-        window.setUsingNativeTitleBar (false);
-        window.setContentNonOwned (editor.get(), true);
-        window.setVisible (true);
-        EXPECT_TRUE (
-            pumpMessagesUntil ("the window", 300, [&] { return editor->isShowing() && hasSize (*editor, 720, 410); }))
-            << editor->getBounds().toString();
+        EXPECT_TRUE (showInWindow (window, *editor)) << editor->getBounds().toString();
 
         for (const auto& [width, height] : { std::pair{ 576, 328 }, { 1440, 820 }, { 720, 410 } })
         {
@@ -101,9 +113,7 @@ TEST_P (EditorWindow, OpensResizesAndClosesWhileAudioRuns)
             EXPECT_TRUE (pumpMessagesUntil ("the size", 200, [&] { return hasSize (*editor, width, height); }))
                 << editor->getBounds().toString();
         }
-        window.clearContentComponent();
-        editor.reset();
-        pumpMessages (100);
+        closeWindow (window, editor);
     }
 
     running = false;
@@ -124,12 +134,7 @@ TEST (Lv2EditorWindow, FollowsTheHostsScaleFactorAndRefusesNonsense)
     std::unique_ptr<juce::AudioProcessorEditor> editor (channel->plugin().createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setContentNonOwned (editor.get(), true);
-    window.setVisible (true);
-    ASSERT_TRUE (
-        pumpMessagesUntil ("the window", 300, [&] { return editor->isShowing() && hasSize (*editor, 720, 410); }))
-        << editor->getBounds().toString();
+    ASSERT_TRUE (showInWindow (window, *editor)) << editor->getBounds().toString();
 
     editor->setScaleFactor (1.5f);
     EXPECT_TRUE (pumpMessagesUntil ("the size at 1.5", 200, [&] { return hasSize (*editor, 1080, 615); }))
@@ -141,7 +146,5 @@ TEST (Lv2EditorWindow, FollowsTheHostsScaleFactorAndRefusesNonsense)
         pumpMessages (300);
         EXPECT_TRUE (hasSize (*editor, 1080, 615)) << editor->getBounds().toString();
     }
-    window.clearContentComponent();
-    editor.reset();
-    pumpMessages (100);
+    closeWindow (window, editor);
 }
