@@ -41,6 +41,7 @@ float largerPeak (float peak, const Sample* samples, int numSamples)
         lanes[0] = std::max (lanes[0], static_cast<float> (std::abs (samples[i])));
     return std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
 }
+
 // The model keeps its own defaults (it knows no parameters); they must be the parameters'.
 constexpr bool sameValue (double a, double b)
 {

@@ -10,7 +10,6 @@ namespace brint::quorin47
 {
 namespace
 {
-
 juce::var seedProperty (std::uint32_t seed)
 {
     return juce::var (static_cast<juce::int64> (seed));

@@ -143,5 +143,4 @@ void ChannelProcessor::setStateInformation (const void* data, int sizeInBytes)
     parameters.replaceState (tree);
     applyIdentity();
 }
-
 } // namespace brint::quorin47

@@ -7,14 +7,6 @@ namespace brint::quorin47::hosting
 {
 namespace
 {
-std::uint64_t littleEndian (const std::uint8_t* bytes, int count)
-{
-    std::uint64_t value = 0;
-    for (int i = count; --i >= 0;)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
 juce::String chunkName (const std::uint8_t* id)
 {
     juce::String name;
@@ -33,11 +25,10 @@ constexpr std::uint32_t knownSpeakers = 0x3FFFFu;
 void clearUnknownSpeakers (juce::MemoryBlock& format)
 {
     auto* bytes = static_cast<std::uint8_t*> (format.getData());
-    if (format.getSize() < 24 || littleEndian (bytes, 2) != 0xFFFE)
+    if (format.getSize() < 24 || juce::ByteOrder::littleEndianShort (bytes) != 0xFFFE)
         return;
-    const auto mask = static_cast<std::uint32_t> (littleEndian (bytes + 20, 4)) & knownSpeakers;
-    for (int i = 0; i < 4; ++i)
-        bytes[20 + i] = static_cast<std::uint8_t> (mask >> (8 * i));
+    const auto mask = juce::ByteOrder::swapIfBigEndian (juce::ByteOrder::littleEndianInt (bytes + 20) & knownSpeakers);
+    std::memcpy (bytes + 20, &mask, sizeof mask);
 }
 
 // RF64's placeholder for a size that lives in its "ds64" chunk.
@@ -47,7 +38,7 @@ constexpr std::uint32_t sizeInDs64 = 0xFFFFFFFFu;
 class SplicedStream final : public juce::InputStream
 {
 public:
-    SplicedStream (juce::MemoryBlock headerToUse, std::unique_ptr<juce::FileInputStream> fileToUse, juce::int64 start,
+    SplicedStream (juce::MemoryBlock headerToUse, std::unique_ptr<juce::InputStream> fileToUse, juce::int64 start,
                    juce::int64 length)
         : header (std::move (headerToUse))
         , file (std::move (fileToUse))
@@ -93,7 +84,7 @@ public:
 
 private:
     juce::MemoryBlock header;
-    std::unique_ptr<juce::FileInputStream> file;
+    std::unique_ptr<juce::InputStream> file;
     juce::int64 dataStart, dataLength, position = 0;
 };
 } // namespace
@@ -120,7 +111,7 @@ std::optional<WavChunks> findWavChunks (juce::InputStream& in, juce::String& pro
             problem = "holds no audio";
             return std::nullopt;
         }
-        const auto size = static_cast<std::uint32_t> (littleEndian (chunk + 4, 4));
+        const auto size = juce::ByteOrder::littleEndianInt (chunk + 4);
         const auto start = in.getPosition();
 
         if (std::memcmp (chunk, "data", 4) == 0)
@@ -163,7 +154,7 @@ std::optional<WavChunks> findWavChunks (juce::InputStream& in, juce::String& pro
             }
             clearUnknownSpeakers (found.format);
             found.frameBytes =
-                static_cast<int> (littleEndian (static_cast<const std::uint8_t*> (found.format.getData()) + 12, 2));
+                juce::ByteOrder::littleEndianShort (static_cast<const char*> (found.format.getData()) + 12);
             if (found.frameBytes == 0)
             {
                 problem = "is damaged: its format has no frame size";
@@ -178,7 +169,7 @@ std::optional<WavChunks> findWavChunks (juce::InputStream& in, juce::String& pro
                 problem = "is damaged: its 'ds64' chunk cannot be read";
                 return std::nullopt;
             }
-            ds64DataSize = littleEndian (sizes + 8, 8);
+            ds64DataSize = juce::ByteOrder::littleEndianInt64 (sizes + 8);
         }
         if (! in.setPosition (end))
         {
@@ -188,11 +179,8 @@ std::optional<WavChunks> findWavChunks (juce::InputStream& in, juce::String& pro
     }
 }
 
-std::unique_ptr<juce::InputStream> essentialWavStream (const juce::File& file, const WavChunks& chunks)
+std::unique_ptr<juce::InputStream> essentialWavStream (std::unique_ptr<juce::InputStream> file, const WavChunks& chunks)
 {
-    auto in = std::make_unique<juce::FileInputStream> (file);
-    if (! in->openedOk())
-        return {};
     const auto formatSize = static_cast<std::uint32_t> (chunks.format.getSize());
     const auto formatPadded = formatSize + (formatSize & 1u);
     const auto dataSize = static_cast<std::uint32_t> (std::min<juce::int64> (chunks.presentBytes, 0xFFFFFF00));
@@ -207,6 +195,6 @@ std::unique_ptr<juce::InputStream> essentialWavStream (const juce::File& file, c
         header.writeByte (0);
     header.write ("data", 4);
     header.writeInt (static_cast<int> (dataSize));
-    return std::make_unique<SplicedStream> (header.getMemoryBlock(), std::move (in), chunks.dataStart, dataSize);
+    return std::make_unique<SplicedStream> (header.getMemoryBlock(), std::move (file), chunks.dataStart, dataSize);
 }
 } // namespace brint::quorin47::hosting

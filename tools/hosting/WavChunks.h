@@ -26,6 +26,7 @@ struct WavChunks
 std::optional<WavChunks> findWavChunks (juce::InputStream& in, juce::String& problem);
 
 // A stream that reads as a WAV file holding only the format and the audio of the one walked,
-// the audio read straight from the file.
-std::unique_ptr<juce::InputStream> essentialWavStream (const juce::File& file, const WavChunks& chunks);
+// the audio read straight from the file's own stream, which it takes over.
+std::unique_ptr<juce::InputStream> essentialWavStream (std::unique_ptr<juce::InputStream> file,
+                                                       const WavChunks& chunks);
 } // namespace brint::quorin47::hosting

@@ -44,8 +44,8 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
     // Only the format and the audio reach the framework's reader: the walk steps over every other
     // chunk, and refuses a file whose chunks claim more than it holds before anything is allocated.
     juce::String problem;
-    juce::FileInputStream in (file);
-    const auto chunks = in.openedOk() ? findWavChunks (in, problem) : std::nullopt;
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    const auto chunks = in->openedOk() ? findWavChunks (*in, problem) : std::nullopt;
     if (! chunks)
     {
         error =
@@ -60,9 +60,8 @@ std::optional<LoadedAudio> readAudioFile (const juce::File& file, juce::String& 
         return std::nullopt;
     }
 
-    auto essentials = essentialWavStream (file, *chunks);
     std::unique_ptr<juce::AudioFormatReader> reader (
-        essentials == nullptr ? nullptr : juce::WavAudioFormat().createReaderFor (essentials.release(), true));
+        juce::WavAudioFormat().createReaderFor (essentialWavStream (std::move (in), *chunks).release(), true));
     if (reader == nullptr)
     {
         error = "cannot read audio from " + file.getFullPathName();

@@ -7,8 +7,8 @@
 namespace brint::quorin47
 {
 // What the audio path hands the amplifier model once per host block. The defaults are the
-// parameters' (core/ParameterTable.h, which checks at compile time that they agree); the model
-// knows no parameters, so they stand here too.
+// parameters' (core/ParameterTable.h; core/ChannelProcessorAudio.cpp checks at compile time that
+// they agree); the model knows no parameters, so they stand here too.
 struct DspSettings
 {
     static constexpr double defaultOperatingLevelDbfs = -18.0, defaultDriveDb = 0.0, defaultDnaFraction = 0.35;
