@@ -13,4 +13,7 @@ struct Run
 };
 
 Run runProgram (const juce::StringArray& command, int timeoutMs = 180000);
+
+// The lines of a program's output that start with the prefix, without their line ends.
+juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix);
 } // namespace brint::quorin47::testing

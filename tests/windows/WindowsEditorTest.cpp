@@ -2,6 +2,7 @@
 // renderer, it shows the console look as the Linux window does, follows the host, closes promptly,
 // and lets the module unload.
 #include "core/ChannelProcessor.h"
+#include "support/EditorPicture.h"
 #include "ui/ChannelEditor.h"
 #include "windows/WineRun.h"
 
@@ -20,30 +21,6 @@ using brint::quorin47::ChannelProcessor;
 
 namespace
 {
-// The 24-bit bottom-up BMP our host writes.
-juce::Image readBitmap (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() < 54)
-        return {};
-    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    const auto word = [data] (size_t at) { return static_cast<int> (juce::ByteOrder::littleEndianInt (data + at)); };
-    const int offset = word (10), width = word (18), height = word (22);
-    const int bits = data[28] | (data[29] << 8);
-    const auto rowBytes = static_cast<size_t> ((width * 3 + 3) & ~3);
-    if (data[0] != 'B' || data[1] != 'M' || bits != 24 || width <= 0 || height <= 0 ||
-        bytes.getSize() < static_cast<size_t> (offset) + rowBytes * static_cast<size_t> (height))
-        return {};
-    juce::Image image (juce::Image::RGB, width, height, false);
-    for (int y = 0; y < height; ++y)
-    {
-        const auto* row = data + static_cast<size_t> (offset) + rowBytes * static_cast<size_t> (height - 1 - y);
-        for (int x = 0; x < width; ++x)
-            image.setPixelAt (x, y, juce::Colour (row[x * 3 + 2], row[x * 3 + 1], row[x * 3]));
-    }
-    return image;
-}
-
 struct Region
 {
     juce::String name;
@@ -85,22 +62,6 @@ LinuxWindow drawLinuxWindow (float scale = 1.0f)
     for (auto& region : window.regions)
         region.area = region.area.toFloat().transformedBy (juce::AffineTransform::scale (scale)).toNearestInt();
     return window;
-}
-
-juce::Colour meanColour (const juce::Image& image, juce::Rectangle<int> area)
-{
-    double r = 0, g = 0, b = 0;
-    const auto clipped = area.getIntersection (image.getBounds());
-    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
-        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            r += c.getRed(), g += c.getGreen(), b += c.getBlue();
-        }
-    const double n = std::max (1, clipped.getWidth() * clipped.getHeight());
-    return juce::Colour::fromRGB (static_cast<juce::uint8> (std::lround (r / n)),
-                                  static_cast<juce::uint8> (std::lround (g / n)),
-                                  static_cast<juce::uint8> (std::lround (b / n)));
 }
 
 int largestChannelDifference (juce::Colour a, juce::Colour b)
@@ -269,32 +230,7 @@ void expectEditorDrawnAt (const juce::File& folder, const juce::String& name, co
         "editor", winePath (windowsBundle()), "--seconds", "0.7", "--bitmap", winePath (bitmap)
     };
     arguments.addArray (extra);
-    const auto result = underWine (arguments);
-    const auto report = linesStartingWith (result.output, "editor").joinIntoString ("\n");
-    ASSERT_EQ (result.exitCode, 0) << report;
-    const auto sizes = linesStartingWith (result.output, "editor view ");
-    ASSERT_EQ (sizes.size(), 1) << report;
-    auto values = juce::StringArray::fromTokens (sizes[0].retainCharacters ("0123456789 "), " ", "");
-    values.removeEmptyStrings();
-    ASSERT_EQ (values.size(), 4) << sizes[0];
-    for (int i : { 0, 2 })
-        EXPECT_NEAR (values[i].getIntValue(), width, 1) << sizes[0];
-    for (int i : { 1, 3 })
-        EXPECT_NEAR (values[i].getIntValue(), height, 1) << sizes[0];
-
-    const auto picture = readBitmap (bitmap);
-    ASSERT_TRUE (picture.isValid()) << report;
-    EXPECT_NEAR (picture.getWidth(), width, 1);
-    EXPECT_NEAR (picture.getHeight(), height, 1);
-    int lit = 0;
-    for (int y = 0; y < picture.getHeight(); y += 2)
-        for (int x = 0; x < picture.getWidth(); x += 2)
-            lit += picture.getPixelAt (x, y).getBrightness() > 0.03f ? 1 : 0;
-    const double share = lit / (std::ceil (picture.getWidth() / 2.0) * std::ceil (picture.getHeight() / 2.0));
-    EXPECT_GT (share, 0.9) << "the editor fills " << 100.0 * share << " % of the window";
-    // The bottom-right corner shows the editor too: the panel's edge, not a black window.
-    const auto corner = meanColour (picture, { picture.getWidth() - 40, picture.getHeight() - 40, 30, 30 });
-    EXPECT_GT (corner.getBrightness(), 0.03f) << corner.toDisplayString (false);
+    expectEditorDrawnAt (underWine (arguments), bitmap, width, height);
 }
 } // namespace
 
@@ -321,7 +257,9 @@ TEST_F (WindowsEditor, FollowsTheHostsScaleFactorUnderWine)
         const char* to;
         int width, height;
     };
-    for (const auto& m : { Move{ "1.5", "2", 1440, 820 }, Move{ "2", "1.25", 900, 513 } })
+    // And a nonsense factor while attached: refused, the last good size stays.
+    for (const auto& m :
+         { Move{ "1.5", "2", 1440, 820 }, Move{ "2", "1.25", 900, 513 }, Move{ "1.5", "100", 1080, 615 } })
     {
         SCOPED_TRACE (juce::String ("from ") + m.from + " to " + m.to + " while attached");
         expectEditorDrawnAt (folder, juce::String ("rescaled-") + m.from + "-" + m.to,

@@ -76,14 +76,4 @@ ScreenDpi::~ScreenDpi()
 {
     setScreenDpi (96);
 }
-
-juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix)
-{
-    juce::StringArray rows, found;
-    rows.addLines (text);
-    for (const auto& row : rows)
-        if (row.startsWith (prefix))
-            found.add (row.trimEnd());
-    return found;
-}
 } // namespace brint::quorin47::testing

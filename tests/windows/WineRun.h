@@ -22,8 +22,6 @@ juce::String winePath (const juce::File& file);
 // debug channels) as NAME=value pairs.
 Run underWine (juce::StringArray arguments, const juce::StringArray& environment = {});
 
-juce::StringArray linesStartingWith (const juce::String& text, const juce::String& prefix);
-
 // The prefix's screen at this DPI (96 is 100 %, 144 is 150 %) while it lives; 96 again after.
 class ScreenDpi
 {

@@ -133,9 +133,9 @@ std::vector<char> ChannelInstance::getState() const
     return stream.data();
 }
 
-bool ChannelInstance::setState (const std::vector<char>& state)
+bool ChannelInstance::setState (const std::vector<char>& state, bool streamTellsSize)
 {
-    MemoryStream stream (state);
+    MemoryStream stream (state, streamTellsSize ? MemoryStream::Size::told : MemoryStream::Size::untold);
     if (component->setState (&stream) != kResultOk)
         return false;
     stream.rewind();

@@ -35,7 +35,9 @@ public:
 
     std::vector<ParameterDescription> parameters() const;
     std::vector<char> getState() const;
-    bool setState (const std::vector<char>& state);
+    // Loads a state as the host's stream hands it over: telling its size, or not (the framework
+    // reads the two along different paths).
+    bool setState (const std::vector<char>& state, bool streamTellsSize = false);
 
     bool prepare (double sampleRate, int maximumBlock, int channels, bool doublePrecision);
     Steinberg::uint32 latency() const { return processor->getLatencySamples(); }

@@ -9,12 +9,21 @@
 namespace brint::quorin47::vst3host
 {
 // A growable block of bytes behind the VST3 stream interface, for saving and restoring state.
-class MemoryStream final : public Steinberg::IBStream
+// Hosts differ in whether their streams tell their size (ISizeableStream); the framework reads the
+// two kinds along different paths, so this one can be either.
+class MemoryStream final : public Steinberg::IBStream, public Steinberg::ISizeableStream
 {
 public:
+    enum class Size
+    {
+        untold,
+        told
+    };
+
     MemoryStream() = default;
-    explicit MemoryStream (std::vector<char> initial)
+    explicit MemoryStream (std::vector<char> initial, Size size = Size::untold)
         : bytes (std::move (initial))
+        , tellsSize (size == Size::told)
     {
     }
     ~MemoryStream() = default;
@@ -72,13 +81,33 @@ public:
         return Steinberg::kResultOk;
     }
 
+    Steinberg::tresult PLUGIN_API getStreamSize (Steinberg::int64& size) override
+    {
+        size = static_cast<Steinberg::int64> (bytes.size());
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API setStreamSize (Steinberg::int64 size) override
+    {
+        if (size < 0)
+            return Steinberg::kInvalidArgument;
+        bytes.resize (static_cast<size_t> (size));
+        return Steinberg::kResultOk;
+    }
+
     Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID requested, void** object) override
     {
         if (Steinberg::FUnknownPrivate::iidEqual (requested, Steinberg::IBStream::iid) ||
             Steinberg::FUnknownPrivate::iidEqual (requested, Steinberg::FUnknown::iid))
         {
             addRef();
-            *object = this;
+            *object = static_cast<Steinberg::IBStream*> (this);
+            return Steinberg::kResultOk;
+        }
+        if (tellsSize && Steinberg::FUnknownPrivate::iidEqual (requested, Steinberg::ISizeableStream::iid))
+        {
+            addRef();
+            *object = static_cast<Steinberg::ISizeableStream*> (this);
             return Steinberg::kResultOk;
         }
         *object = nullptr;
@@ -90,6 +119,7 @@ public:
 
 private:
     std::vector<char> bytes;
+    bool tellsSize = false;
     Steinberg::int64 position = 0;
     std::atomic<Steinberg::uint32> references{ 1 };
 };

@@ -11,6 +11,9 @@ namespace Steinberg
 {
 DEF_CLASS_IID (IPlugViewContentScaleSupport)
 DEF_CLASS_IID (IPlugFrame)
+#if SMTG_OS_LINUX
+DEF_CLASS_IID (Linux::IRunLoop)
+#endif
 } // namespace Steinberg
 
 namespace Steinberg::Vst

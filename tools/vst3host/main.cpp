@@ -3,6 +3,7 @@
 // precisions, state, and the console registry shared with the module.
 #include "ChannelInstance.h"
 #include "EditorWindow.h"
+#include "HostWindow.h"
 #include "Vst3Module.h"
 
 #include "registry/ConsoleKey.h"
@@ -132,6 +133,12 @@ int render (Vst3Module& module, std::map<std::string, std::string> opts)
     if (! writeFile (opts["output"], samples.data(), samples.size() * sizeof (double)))
         return fail ("cannot write " + opts["output"]);
     std::printf ("rendered %zu frames\n", samples.size() / static_cast<size_t> (channels));
+    if (opts.count ("save-state") != 0)
+    {
+        const auto state = channel.getState();
+        if (state.empty() || ! writeFile (opts["save-state"], state.data(), state.size()))
+            return fail ("cannot save the state to " + opts["save-state"]);
+    }
     return 0;
 }
 
@@ -273,17 +280,18 @@ int main (int argc, char* argv[])
         std::printf (
             "usage: quorin47-vst3host info|parameters|state|version BUNDLE\n"
             "       quorin47-vst3host render BUNDLE --input RAW --output RAW [--state FILE] [--rate HZ]\n"
-            "                         [--block N] [--channels 1|2] [--double]\n"
+            "                         [--block N] [--channels 1|2] [--double] [--save-state FILE]\n"
             "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
             "       quorin47-vst3host view-size BUNDLE [FACTOR...]\n"
             "       quorin47-vst3host editor BUNDLE [--cycles N] [--seconds S] [--bitmap FILE.bmp] [--idle S]\n"
             "                                [--move TITLE --to VALUE] [--scale F [--scale-when before|after]]\n"
             "                                [--rescale F]\n"
-            "                                (Windows)\n"
             "Raw audio is interleaved little-endian 64-bit floats.\n");
         return 2;
     }
     const std::string command = argv[1];
+    if (command == "editor")
+        HostWindow::prepareDisplay();
     Vst3Module module (argv[2]);
     if (! module.isOpen())
         return fail (module.error());
@@ -299,6 +307,7 @@ int main (int argc, char* argv[])
 #ifdef _WIN32
     if (command == "version")
         return version (module);
+#endif
     if (command == "editor")
     {
         auto opts = options (argc, argv, 3);
@@ -322,7 +331,6 @@ int main (int argc, char* argv[])
         std::fflush (stdout);
         return unloaded ? result : 1;
     }
-#endif
     if (command == "view-size")
     {
         std::vector<double> factors;

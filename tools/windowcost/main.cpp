@@ -1,16 +1,19 @@
-// quorin47-windowcost: what an open, idle channel window costs. Opens the channel's window on the
-// X display (Xvfb in the tests) in this process, the plug-in's own code with one message thread,
+// quorin47-windowcost: what an open channel window costs. Opens the channel's window on the X
+// display (Xvfb in the tests) in this process, the plug-in's own code with one message thread,
 // runs a steady signal through the channel on an audio thread, and measures over some seconds the
 // CPU time of the message thread (the window's refresh, painting and JUCE's window machinery) and
-// of the display server, as a share of one core, and how often the message thread woke. Each round
-// measures the channel's window and then an empty window of the same size, side by side, so that
-// the machine's drift touches both alike; the last lines give the medians over the rounds.
+// of the display server, as a share of one core, and how often the message thread woke: the
+// window idle at 100 % and at 200 % (the display scale a host sets on a 4K screen), and at 200 %
+// while the user drags its corner (a resize every frame, the editor redrawn at each size). Each
+// round measures the channel's window and then an empty window in the same way, side by side, so
+// that the machine's drift touches both alike; the last lines give the medians over the rounds.
 #include "WindowManagerAtoms.h"
 #include "core/ChannelProcessor.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -74,21 +77,46 @@ double median (std::vector<double> values)
     return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
 }
 
-void print (const char* what, int width, int height, const Cost& cost)
+// One way of looking at a window: its display scale, and whether the user drags its corner.
+struct Scenario
 {
-    std::printf ("%-8s %4dx%-5d %10.2f %%   %12.2f %%   %10.2f %%   %8.1f\n", what, width, height, cost.messageThread,
+    const char* name;
+    float scale;
+    bool resizing;
+};
+
+void print (const char* what, const Scenario& scenario, const Cost& cost)
+{
+    std::printf ("%-8s %-14s %10.2f %%   %12.2f %%   %10.2f %%   %8.1f\n", what, scenario.name, cost.messageThread,
                  cost.displayServer, cost.messageThread + cost.displayServer, cost.wakeUpsPerSecond);
     std::fflush (stdout);
 }
 
-// Opens the window (the channel's, or an empty one), lets it settle, and measures it idle.
-Cost measure (ChannelProcessor& plugin, bool empty, int width, int height, double seconds, int server)
+// A drag of the window's corner: a new size every frame (60 a second), out to 1.25 times the size
+// and back, keeping the editor's proportions.
+void dragCorner (juce::Component& editor, double seconds)
 {
+    constexpr double frame = 1.0 / 60.0;
+    const auto frames = std::max (1, static_cast<int> (seconds / frame));
+    for (int i = 0; i < frames; ++i)
+    {
+        const double phase = static_cast<double> (i % 60) / 30.0; // out over half a second, back over the next
+        const double stretch = 1.0 + 0.25 * (phase <= 1.0 ? phase : 2.0 - phase);
+        editor.setSize (juce::roundToInt (720.0 * stretch), juce::roundToInt (410.0 * stretch));
+        runMessages (frame);
+    }
+}
+
+// Opens the window (the channel's, or an empty one), lets it settle, and measures it idle or
+// while it is resized.
+Cost measure (ChannelProcessor& plugin, bool empty, const Scenario& scenario, double seconds, int server)
+{
+    juce::Desktop::getInstance().setGlobalScaleFactor (scenario.scale);
     std::unique_ptr<juce::Component> editor (empty ? new juce::Component() : plugin.createEditor());
     juce::DocumentWindow window ("Quorin47 Channel", juce::Colours::black, 0);
     window.setUsingNativeTitleBar (false);
     window.setContentNonOwned (editor.get(), true);
-    editor->setSize (width, height);
+    editor->setSize (720, 410);
     window.setVisible (true);
     runMessages (1.0); // settle: first paints, lamp lit
 
@@ -96,7 +124,10 @@ Cost measure (ChannelProcessor& plugin, bool empty, int width, int height, doubl
     const double ownBefore = cpuSeconds ("/proc/thread-self/schedstat"), serverBefore = cpuSeconds (serverStat);
     const auto wakeUpsBefore = wakeUps();
     const double start = juce::Time::getMillisecondCounterHiRes();
-    runMessages (seconds);
+    if (scenario.resizing)
+        dragCorner (*editor, seconds);
+    else
+        runMessages (seconds);
     const double elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     Cost cost;
     cost.messageThread = 100.0 * (cpuSeconds ("/proc/thread-self/schedstat") - ownBefore) / elapsed;
@@ -143,23 +174,25 @@ int main (int argc, char* argv[])
             }
         });
 
-    std::printf ("%-8s %-10s %-14s %-16s %-14s %s\n", "window", "size", "message thread", "display server", "together",
-                 "wake-ups/s");
-    const std::pair<int, int> sizes[] = { { 720, 410 }, { 1440, 820 } };
-    std::vector<Cost> costs[2][2]; // [size][empty]
+    std::printf ("%-8s %-14s %-14s %-16s %-14s %s\n", "window", "scenario", "message thread", "display server",
+                 "together", "wake-ups/s");
+    const Scenario scenarios[] = { { "idle 100 %", 1.0f, false },
+                                   { "idle 200 %", 2.0f, false },
+                                   { "resize 200 %", 2.0f, true } };
+    constexpr auto count = std::size (scenarios);
+    std::vector<Cost> costs[count][2]; // [scenario][empty]
     for (int round = 0; round < rounds; ++round)
-        for (int size = 0; size < 2; ++size)
+        for (size_t i = 0; i < count; ++i)
             for (const bool empty : { false, true })
             {
-                const auto [width, height] = sizes[size];
-                costs[size][empty].push_back (measure (plugin, empty, width, height, seconds, server));
-                print (empty ? "empty" : "channel", width, height, costs[size][empty].back());
+                costs[i][empty].push_back (measure (plugin, empty, scenarios[i], seconds, server));
+                print (empty ? "empty" : "channel", scenarios[i], costs[i][empty].back());
             }
     if (rounds > 1)
-        for (int size = 0; size < 2; ++size)
+        for (size_t i = 0; i < count; ++i)
             for (const bool empty : { false, true })
             {
-                const auto& all = costs[size][empty];
+                const auto& all = costs[i][empty];
                 const auto of = [&all] (double Cost::*field)
                 {
                     std::vector<double> values;
@@ -167,7 +200,7 @@ int main (int argc, char* argv[])
                         values.push_back (cost.*field);
                     return median (values);
                 };
-                print (empty ? "empty~" : "channel~", sizes[size].first, sizes[size].second,
+                print (empty ? "empty~" : "channel~", scenarios[i],
                        { of (&Cost::messageThread), of (&Cost::displayServer), of (&Cost::wakeUpsPerSecond) });
             }
     running = false;
