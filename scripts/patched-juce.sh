@@ -2,7 +2,8 @@
 # A patched copy of Debian's JUCE 8 tree (fetched by fetch-juce.sh) for each build: `linux` (the
 # main build), `mingw` (the Windows cross build and Wine) or `clang` (clang 22, for the fuzzers and
 # RealtimeSanitizer). Every kind takes cmake/juce-<version>-view-scale.patch (the VST3 view follows
-# the host's content scale factor), then its own (cmake/<kind>/juce-<version>-<kind>.patch). Copied
+# the host's content scale factor) and cmake/juce-<version>-saved-state.patch (the VST3 wrapper
+# reads a damaged saved state safely), then its own (cmake/<kind>/juce-<version>-<kind>.patch). Copied
 # once into the cache; each patch must apply cleanly, checked with a dry run first. Prints the
 # tree's path. Usage: patched-juce.sh KIND
 set -euo pipefail
@@ -13,7 +14,7 @@ kind="${1:?usage: patched-juce.sh linux|mingw|clang}"
 debian_tree=$(bash "$root/scripts/fetch-juce.sh")
 version=$(basename "$debian_tree")
 version="${version#juce-}"
-patches=("$root/cmake/juce-${version%%+*}-view-scale.patch")
+patches=("$root/cmake/juce-${version%%+*}-view-scale.patch" "$root/cmake/juce-${version%%+*}-saved-state.patch")
 case "$kind" in
     linux) ;;
     mingw) patches+=("$root/cmake/windows/juce-${version%%+*}-mingw.patch") ;;
