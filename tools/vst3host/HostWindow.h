@@ -16,8 +16,9 @@ public:
     // A window whose client area is width x height; isOpen() tells whether the system gave one.
     HostWindow (int width, int height);
 
-    // Readies the display for the views' windows before the module opens its own connection to
-    // it: on a bare X server (Xvfb), the window-manager atoms any desktop has.
+    // Readies the process and the display for the views' windows, before the module opens any:
+    // on Windows the process becomes per-monitor DPI aware; on a bare X server (Xvfb) the
+    // window-manager atoms any desktop has are announced.
     static void prepareDisplay();
     ~HostWindow();
 

@@ -57,7 +57,19 @@ HostWindow::~HostWindow()
     runEvents (0.2);
 }
 
-void HostWindow::prepareDisplay() {}
+void HostWindow::prepareDisplay()
+{
+    // Per-monitor DPI aware, as hosts of today are: the system draws nothing of ours stretched,
+    // and the view sizes itself for the monitor it is on. Looked up at run time: the call exists
+    // from Windows 10 1703 on.
+    using SetContext = BOOL (WINAPI*) (HANDLE);
+    const auto setContext = reinterpret_cast<SetContext> (
+        reinterpret_cast<void*> (GetProcAddress (GetModuleHandleW (L"user32.dll"), "SetProcessDpiAwarenessContext")));
+    // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2, without the header version that names it.
+    const auto perMonitorAwareV2 = reinterpret_cast<HANDLE> (static_cast<INT_PTR> (-4));
+    if (setContext == nullptr || ! setContext (perMonitorAwareV2))
+        SetProcessDPIAware();
+}
 
 bool HostWindow::isOpen() const
 {

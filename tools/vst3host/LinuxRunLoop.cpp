@@ -8,6 +8,22 @@ namespace brint::quorin47::vst3host
 {
 using namespace Steinberg;
 
+namespace
+{
+// Takes every entry of the handler out, giving back the references they held.
+template <typename Entries, typename Handler>
+tresult removeEntriesOf (Entries& entries, Handler* handler)
+{
+    const auto first =
+        std::remove_if (entries.begin(), entries.end(), [handler] (const auto& e) { return e.handler == handler; });
+    if (first == entries.end())
+        return kInvalidArgument;
+    std::for_each (first, entries.end(), [] (auto& e) { e.handler->release(); });
+    entries.erase (first, entries.end());
+    return kResultOk;
+}
+} // namespace
+
 LinuxRunLoop::~LinuxRunLoop()
 {
     // A view that never unregistered: its references go back all the same.
@@ -29,13 +45,7 @@ tresult PLUGIN_API LinuxRunLoop::registerEventHandler (Linux::IEventHandler* han
 tresult PLUGIN_API LinuxRunLoop::unregisterEventHandler (Linux::IEventHandler* handler)
 {
     // One handler may watch several descriptors; it leaves all of them at once.
-    const auto first =
-        std::remove_if (watches.begin(), watches.end(), [handler] (const Watch& w) { return w.handler == handler; });
-    if (first == watches.end())
-        return kInvalidArgument;
-    std::for_each (first, watches.end(), [] (Watch& w) { w.handler->release(); });
-    watches.erase (first, watches.end());
-    return kResultOk;
+    return removeEntriesOf (watches, handler);
 }
 
 tresult PLUGIN_API LinuxRunLoop::registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds)
@@ -50,13 +60,7 @@ tresult PLUGIN_API LinuxRunLoop::registerTimer (Linux::ITimerHandler* handler, L
 
 tresult PLUGIN_API LinuxRunLoop::unregisterTimer (Linux::ITimerHandler* handler)
 {
-    const auto first =
-        std::remove_if (timers.begin(), timers.end(), [handler] (const Timer& t) { return t.handler == handler; });
-    if (first == timers.end())
-        return kInvalidArgument;
-    std::for_each (first, timers.end(), [] (Timer& t) { t.handler->release(); });
-    timers.erase (first, timers.end());
-    return kResultOk;
+    return removeEntriesOf (timers, handler);
 }
 
 tresult PLUGIN_API LinuxRunLoop::queryInterface (const TUID wanted, void** object)
