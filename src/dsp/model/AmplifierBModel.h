@@ -60,6 +60,8 @@ private:
     void processRuns (Sample* const* channels, int numSamples) QUORIN47_NONBLOCKING;
     template <int Channels, typename Sample>
     void processSteadyRuns (Sample* const* channels, int start, int end) QUORIN47_NONBLOCKING;
+    template <int Channels, bool Ramping, typename Sample>
+    void runSteadyRuns (Sample* const* channels, int start, int end) QUORIN47_NONBLOCKING;
     template <int Channels>
     void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const QUORIN47_NONBLOCKING;
     void skipSamples (int numSamples) QUORIN47_NONBLOCKING;

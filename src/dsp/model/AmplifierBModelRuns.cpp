@@ -193,9 +193,20 @@ void AmplifierBModel::processRuns (Sample* const* channels, int numSamples)
 template <int Channels, typename Sample>
 void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int end)
 {
+    // Ramps only ever stop within a block: when neither moves now, the gains hold to its end,
+    // and the loop needs neither the per-sample step nor the per-sample output factors.
+    if (operatingLevelGain.remaining == 0 && driveGain.remaining == 0)
+        runSteadyRuns<Channels, false> (channels, start, end);
+    else
+        runSteadyRuns<Channels, true> (channels, start, end);
+}
+
+template <int Channels, bool Ramping, typename Sample>
+void AmplifierBModel::runSteadyRuns (Sample* const* channels, int start, int end)
+{
     using Value = typename RunValues<Channels>::Value;
     RunValues<Channels> runs[2];
-    double outputScales[2][runLength];
+    double outputScales[2][Ramping ? runLength : 1];
     double inputScale = 1.0, outputScale = 1.0;
     gainScales (inputScale, outputScale);
     auto& bank = banks[static_cast<std::size_t> (activeBank)];
@@ -203,9 +214,12 @@ void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int
 
     const auto lowPass = [&] (int slot, int index, int at)
     {
-        if (stepRamps())
-            gainScales (inputScale, outputScale);
-        outputScales[slot][index] = outputScale;
+        if constexpr (Ramping)
+        {
+            if (stepRamps())
+                gainScales (inputScale, outputScale);
+            outputScales[slot][index] = outputScale;
+        }
         runs[slot].values[index] = filters.lowPass (scaled (limitedInput<Channels> (channels, at), inputScale));
     };
 
@@ -225,7 +239,7 @@ void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int
             if (i < length)
             {
                 const Value y = filters.blockDc (runs[slot].values[i]);
-                storeOutput (channels, start + i, scaled (y, outputScales[slot][i]));
+                storeOutput (channels, start + i, scaled (y, Ramping ? outputScales[slot][i] : outputScale));
             }
         }
         start = next;
