@@ -65,11 +65,22 @@ void tanhReference (benchmark::State& state)
     countItems (state);
 }
 
-void runModel (benchmark::State& state, double peak, double driveDb, bool crossfadeEveryBlock, bool wide = true)
+// The instruction sets a case may take: the widest the processor has, AVX2 without AVX-512's
+// registers, or the baseline (as on a processor without AVX2).
+enum class Lanes
+{
+    widest,
+    avx2,
+    baseline
+};
+
+void runModel (benchmark::State& state, double peak, double driveDb, bool crossfadeEveryBlock,
+               Lanes lanes = Lanes::widest)
 {
     AmplifierBModel model;
-    model.allowAvx2 (wide);
-    if (wide && ! model.usesAvx2())
+    model.allowAvx2 (lanes != Lanes::baseline);
+    model.allowAvx512 (lanes == Lanes::widest);
+    if (lanes != Lanes::baseline && ! model.usesAvx2())
     {
         state.SkipWithError ("this processor has no AVX2");
         return;
@@ -117,14 +128,23 @@ void modelMonoAtOperatingLevel (benchmark::State& state)
     countItems (state);
 }
 
-// The same two cases with the two-lane solver, as on a processor without AVX2.
+// The same two cases with the AVX2 solver built without AVX-512's registers, and with the
+// two-lane solver, as on a processor without AVX2.
+void modelAtOperatingLevelAvx2 (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 0.0, false, Lanes::avx2);
+}
+void modelAtTwelveDecibelsDriveAvx2 (benchmark::State& state)
+{
+    runModel (state, operatingPeak * 4.0, 12.0, false, Lanes::avx2);
+}
 void modelAtOperatingLevelNarrow (benchmark::State& state)
 {
-    runModel (state, operatingPeak * 4.0, 0.0, false, false);
+    runModel (state, operatingPeak * 4.0, 0.0, false, Lanes::baseline);
 }
 void modelAtTwelveDecibelsDriveNarrow (benchmark::State& state)
 {
-    runModel (state, operatingPeak * 4.0, 12.0, false, false);
+    runModel (state, operatingPeak * 4.0, 12.0, false, Lanes::baseline);
 }
 void modelOnSilence (benchmark::State& state)
 {
@@ -141,6 +161,8 @@ BENCHMARK (modelAtOperatingLevel);
 BENCHMARK (modelAtTwelveDecibelsDrive);
 BENCHMARK (modelOnSilence);
 BENCHMARK (modelMonoAtOperatingLevel);
+BENCHMARK (modelAtOperatingLevelAvx2);
+BENCHMARK (modelAtTwelveDecibelsDriveAvx2);
 BENCHMARK (modelAtOperatingLevelNarrow);
 BENCHMARK (modelAtTwelveDecibelsDriveNarrow);
 BENCHMARK (modelDuringCrossfade);

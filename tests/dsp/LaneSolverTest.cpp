@@ -1,11 +1,14 @@
-// The solver's lanes, two and four wide and in plain C++, against the scalar solver: the same bits.
+// The solver's lanes, two and four wide (built for AVX2, and with AVX-512's registers) and in plain
+// C++, against the scalar solver: the same bits.
 #include "ModelFixtures.h"
 #include "dsp/lanes/PortableLanes.h"
 #include "dsp/model/RunSolver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <limits>
+#include <vector>
 
 using namespace brint::quorin47;
 using brint::quorin47::testing::same;
@@ -51,16 +54,42 @@ void expectLanesMatchScalar (const CoefficientBank& bank, const char* form, Solv
     }
 }
 
-void expectRunSolverMatchesScalar (const CoefficientBank& bank, bool wide)
+const char* nameOf (InstructionSet instructions)
+{
+    switch (instructions)
+    {
+        case InstructionSet::baseline:
+            return "pairs";
+        case InstructionSet::avx2:
+            return "AVX2";
+        case InstructionSet::avx512:
+            return "AVX-512";
+    }
+    return "?";
+}
+
+// The instruction sets this processor runs, the baseline's first.
+std::vector<InstructionSet> instructionSetsHere()
+{
+    std::vector<InstructionSet> sets{ InstructionSet::baseline };
+    AmplifierBModel model;
+    if (model.usesAvx2())
+        sets.push_back (InstructionSet::avx2);
+    if (model.usesAvx512())
+        sets.push_back (InstructionSet::avx512);
+    return sets;
+}
+
+void expectRunSolverMatchesScalar (const CoefficientBank& bank, InstructionSet instructions)
 {
     const RunSolver solver (bank.stages[0].driver, bank.stages[1].driver);
-    expectLanesMatchScalar (bank, wide ? "wide" : "pairs",
+    expectLanesMatchScalar (bank, nameOf (instructions),
                             [&] (const double (*in)[2], double (*out)[2], int count)
                             {
                                 BaselineLanes values[64];
                                 for (int i = 0; i < count; ++i)
                                     values[i] = BaselineLanes::pair (in[i][0], in[i][1]);
-                                solver.solveRun (values, count, wide);
+                                solver.solveRun (values, count, instructions);
                                 for (int i = 0; i < count; ++i)
                                     out[i][0] = values[i].left(), out[i][1] = values[i].right();
                             });
@@ -83,50 +112,61 @@ void expectPortableLanesMatchScalar (const CoefficientBank& bank)
 
 TEST (LaneSolver, EveryLaneGivesTheScalarSolversBits)
 {
-    const bool wideHere = AmplifierBModel().usesAvx2();
-    if (! wideHere)
-        std::printf ("this processor has no AVX2: only the baseline form is checked\n");
+    const auto sets = instructionSetsHere();
+    std::printf ("instruction sets checked here:");
+    for (const auto instructions : sets)
+        std::printf (" %s", nameOf (instructions));
+    std::printf ("\n");
     for (const std::uint32_t seed : { 1u, 77u, 4000000000u })
         for (const double fraction : { 0.0, 0.35, 1.0 })
         {
             SCOPED_TRACE (::testing::Message() << "seed " << seed << " fraction " << fraction);
             const auto bank = CoefficientBank::build (seed, fraction, 192000.0);
             expectPortableLanesMatchScalar (bank);
-            expectRunSolverMatchesScalar (bank, false);
-            if (wideHere)
-                expectRunSolverMatchesScalar (bank, true);
+            for (const auto instructions : sets)
+                expectRunSolverMatchesScalar (bank, instructions);
         }
 }
 
-TEST (LaneSolver, ModelSoundsTheSameAtEitherWidth)
+TEST (LaneSolver, ModelSoundsTheSameAtEveryWidth)
 {
-    // Through ramps and a crossfade, in uneven blocks.
-    AmplifierBModel wide, narrow;
-    narrow.allowAvx2 (false);
-    EXPECT_FALSE (narrow.usesAvx2());
+    // Through ramps and a crossfade, in uneven blocks: the widest the processor has, AVX2 alone,
+    // and the baseline.
+    AmplifierBModel widest, avx2, baseline;
+    avx2.allowAvx512 (false);
+    baseline.allowAvx2 (false);
+    EXPECT_FALSE (avx2.usesAvx512());
+    EXPECT_FALSE (baseline.usesAvx2());
     const auto start = brint::quorin47::testing::settingsWith (-18.0, 6.0, 0.5, 3);
-    wide.prepare (96000.0, start);
-    narrow.prepare (96000.0, start);
-    brint::quorin47::testing::StereoBuffer<float> a (3000), b (3000);
-    a.fillSine (440.0, 1.5, 96000.0);
-    b.fillSine (440.0, 1.5, 96000.0);
+    AmplifierBModel* models[] = { &widest, &avx2, &baseline };
+    std::vector<brint::quorin47::testing::StereoBuffer<float>> buffers (
+        3, brint::quorin47::testing::StereoBuffer<float> (3000));
+    for (int m = 0; m < 3; ++m)
+    {
+        models[m]->prepare (96000.0, start);
+        buffers[static_cast<size_t> (m)].fillSine (440.0, 1.5, 96000.0);
+    }
     std::size_t offset = 0;
     for (const std::size_t length : { 301u, 1u, 1200u, 1498u })
     {
         const auto change = brint::quorin47::testing::settingsWith (-18.0, 6.0 + static_cast<double> (length % 7), 0.5,
                                                                     static_cast<std::uint32_t> (length));
-        wide.setParameters (change);
-        narrow.setParameters (change);
-        float* pa[] = { a.left.data() + offset, a.right.data() + offset };
-        float* pb[] = { b.left.data() + offset, b.right.data() + offset };
-        wide.process (pa, 2, static_cast<int> (length));
-        narrow.process (pb, 2, static_cast<int> (length));
+        for (int m = 0; m < 3; ++m)
+        {
+            auto& buffer = buffers[static_cast<size_t> (m)];
+            float* channels[] = { buffer.left.data() + offset, buffer.right.data() + offset };
+            models[m]->setParameters (change);
+            models[m]->process (channels, 2, static_cast<int> (length));
+        }
         offset += length;
     }
-    ASSERT_EQ (offset, a.left.size());
-    for (std::size_t i = 0; i < a.left.size(); ++i)
-    {
-        ASSERT_EQ (a.left[i], b.left[i]) << i;
-        ASSERT_EQ (a.right[i], b.right[i]) << i;
-    }
+    ASSERT_EQ (offset, buffers[0].left.size());
+    for (int m = 1; m < 3; ++m)
+        for (std::size_t i = 0; i < offset; ++i)
+        {
+            ASSERT_EQ (buffers[0].left[i], buffers[static_cast<size_t> (m)].left[i])
+                << "model " << m << " sample " << i;
+            ASSERT_EQ (buffers[0].right[i], buffers[static_cast<size_t> (m)].right[i])
+                << "model " << m << " sample " << i;
+        }
 }

@@ -1,9 +1,10 @@
-# The AVX2 objects (Avx2*.cpp) must define no weak (COMDAT) function: the linker could pick such a
-# copy for the whole program, and a processor without AVX2 would then fault outside the AVX2 code.
+# The AVX2 and AVX-512 objects (Avx2*.cpp, Avx512*.cpp) must define no weak (COMDAT) function: the
+# linker could pick such a copy for the whole program, and a processor without those instructions
+# would then fault outside their code.
 # Each must also define its entry point.
 # Usage: cmake -DNM=nm -DOBJECTS=a.o|b.o|... -P CheckAvx2Objects.cmake
 string(REPLACE "|" ";" objects "${OBJECTS}")
-set(entries "Avx2Solver=solvePairsAvx2" "Avx2HalfBand=avx2HalfBandEntryPoints")
+set(entries "Avx2Solver=solvePairsAvx2" "Avx512Solver=solvePairsAvx512" "Avx2HalfBand=avx2HalfBandEntryPoints")
 foreach(pair IN LISTS entries)
     string(REPLACE "=" ";" pair "${pair}")
     list(GET pair 0 name)

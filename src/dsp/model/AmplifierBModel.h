@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/Nonblocking.h"
+#include "dsp/lanes/LaneSupport.h"
 #include "dsp/model/CoefficientBank.h"
 #include "dsp/model/DspSettings.h"
 #include "dsp/model/GainSmoother.h"
@@ -48,10 +49,13 @@ public:
     const GainSmoother& operatingLevelSmoother() const { return operatingLevelGain; }
     const GainSmoother& driveSmoother() const { return driveGain; }
 
-    // Solves run four lanes wide where the processor allows (the default); both widths
-    // give the same bits. Turning it off lets tests and benchmarks compare the two.
+    // Solves run four lanes wide where the processor allows (the default), with AVX-512's
+    // registers where it has them; every way gives the same bits. Turning either off lets tests
+    // and benchmarks compare them.
     void allowAvx2 (bool allowed);
-    bool usesAvx2() const { return avx2Lanes; }
+    void allowAvx512 (bool allowed);
+    bool usesAvx2() const { return solverInstructions != InstructionSet::baseline; }
+    bool usesAvx512() const { return solverInstructions == InstructionSet::avx512; }
 
 private:
     template <typename Sample>
@@ -68,6 +72,7 @@ private:
 
     // Moves both gain ramps on by a sample while either still moves; true when they moved.
     bool stepRamps() QUORIN47_NONBLOCKING;
+    void chooseSolverInstructions();
     // The factors around the stage: drive over operating level in, its inverse out.
     void gainScales (double& inputScale, double& outputScale) const QUORIN47_NONBLOCKING;
     void rebuildBanks() QUORIN47_NONBLOCKING;
@@ -85,6 +90,7 @@ private:
     DspSettings settings;
     double sampleRate = 48000.0;
     bool prepared = false;
-    bool avx2Lanes = false;
+    bool avx2Allowed = true, avx512Allowed = true;
+    InstructionSet solverInstructions = InstructionSet::baseline;
 };
 } // namespace brint::quorin47

@@ -2,12 +2,10 @@
 // lanes chosen at run time), the silence check and the output store.
 #include "dsp/model/AmplifierBModel.h"
 
+#include "dsp/lanes/LaneSupport.h"
 #include "dsp/model/LaneSolver.h"
 #include "dsp/model/RunFilters.h"
 #include "dsp/model/RunSolver.h"
-#if QUORIN47_AVX2_LANES
-#include "dsp/model/Avx2Solver.h"
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -108,10 +106,22 @@ bool isSilent (const RunValues<Channels>& run, int length)
 
 void AmplifierBModel::allowAvx2 (bool allowed)
 {
+    avx2Allowed = allowed;
+    chooseSolverInstructions();
+}
+
+void AmplifierBModel::allowAvx512 (bool allowed)
+{
+    avx512Allowed = allowed;
+    chooseSolverInstructions();
+}
+
+void AmplifierBModel::chooseSolverInstructions()
+{
+    solverInstructions = InstructionSet::baseline;
 #if QUORIN47_AVX2_LANES
-    avx2Lanes = allowed && avx2Available();
-#else
-    avx2Lanes = allowed && false;
+    if (avx2Allowed && avx2Available())
+        solverInstructions = avx512Allowed && avx512Available() ? InstructionSet::avx512 : InstructionSet::avx2;
 #endif
 }
 
@@ -271,7 +281,7 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
     if constexpr (Channels == 2)
     {
         // The two channels side by side.
-        RunSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, avx2Lanes);
+        RunSolver (bank.stages[0].driver, bank.stages[1].driver).solveRun (run.values, length, solverInstructions);
     }
     else
     {
@@ -280,7 +290,7 @@ void AmplifierBModel::solveRun (RunValues<Channels>& run, int length, const Coef
         const int count = (length + 1) / 2;
         for (int j = 0; j < count; ++j)
             pairs[j] = BaselineLanes::pair (run.values[2 * j], run.values[std::min (2 * j + 1, length - 1)]);
-        RunSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, avx2Lanes);
+        RunSolver (bank.stages[0].driver, bank.stages[0].driver).solveRun (pairs, count, solverInstructions);
         for (int j = 0; j < count; ++j)
         {
             run.values[2 * j] = pairs[j].left();

@@ -4,6 +4,7 @@
 
 #if QUORIN47_AVX2_LANES
 #include "dsp/model/Avx2Solver.h"
+#include "dsp/model/Avx512Solver.h"
 #endif
 
 namespace brint::quorin47
@@ -13,16 +14,21 @@ RunSolver::RunSolver (const DriverConstants& left, const DriverConstants& right)
 {
 }
 
-void RunSolver::solveRun (BaselineLanes* values, int count, bool wide) const
+void RunSolver::solveRun (BaselineLanes* values, int count, InstructionSet instructions) const
 {
 #if QUORIN47_AVX2_LANES
-    if (wide)
+    if (instructions == InstructionSet::avx512)
+    {
+        solvePairsAvx512 (driver, values, count);
+        return;
+    }
+    if (instructions == InstructionSet::avx2)
     {
         solvePairsAvx2 (driver, values, count);
         return;
     }
 #else
-    static_cast<void> (wide);
+    static_cast<void> (instructions);
 #endif
     // Four pairs a step in four registers, then two in two: independent chains of work for the
     // processor to overlap, as the wide form takes them.
