@@ -150,14 +150,17 @@ int showEditor (ChannelInstance& channel, const EditorRun& run)
 
         if (cycle == 1)
         {
-            // The picture is taken once it has stopped changing for the settle time (the status
-            // line fills in on the editor's first timer tick, which a busy machine may delay).
+            // The picture is taken once the editor fills the window and has stopped changing for
+            // the settle time (after a new factor the window grows before the view draws into the
+            // new area, and the status line fills in on the editor's first timer tick: a busy
+            // machine may delay either).
             const auto settledAfter = waitFor (*window, patienceMs,
                                                [&]
                                                {
                                                    const auto before = window->capture().pixels;
                                                    window->runEvents (run.settleSeconds);
-                                                   return window->capture().pixels == before;
+                                                   const auto after = window->capture();
+                                                   return after.pixels == before && after.shareNotBlack() > drawnShare;
                                                });
             std::printf ("editor settled after %.0f ms\n", settledAfter);
             // What the view and the window it sits in measure once settled (past the view's own
