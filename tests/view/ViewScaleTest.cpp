@@ -22,3 +22,18 @@ TEST (ViewScale, GetSizeFollowsTheHostsFactorAndRefusesNonsense)
     for (size_t i = 0; i < std::size (viewScaleCases); ++i)
         EXPECT_EQ (lines[static_cast<int> (i) + 1], viewScaleCases[i].answer) << "factor " << viewScaleCases[i].factor;
 }
+
+// A user dragging the window's corner: the host asks the view what size it may take. The limits
+// and the fixed proportions scale with the host's factor.
+TEST (ViewScale, ConstraintsScaleWithTheHostsFactor)
+{
+    for (const auto& c : viewConstraintCases)
+    {
+        SCOPED_TRACE (c.factor);
+        juce::StringArray command{ QUORIN47_LINUX_HOST, "view-constraints", QUORIN47_VST3_BUNDLE, c.factor };
+        command.addArray (viewConstraintSizes());
+        const auto run = runProgram (command);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        expectConstraintAnswers (run.output, c);
+    }
+}

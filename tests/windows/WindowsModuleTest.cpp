@@ -224,3 +224,20 @@ TEST_F (WindowsModule, ViewSizeFollowsTheHostsScaleFactorUnderWine)
     for (size_t i = 0; i < std::size (viewScaleCases); ++i)
         EXPECT_EQ (answers[static_cast<int> (i)], viewScaleCases[i].answer) << "factor " << viewScaleCases[i].factor;
 }
+
+// A user's resize at 100 %, 150 % and 200 %: the limits and the proportions scale with the
+// host's factor, as the Linux module's do (the same table).
+TEST_F (WindowsModule, ViewConstraintsScaleWithTheHostsFactorUnderWine)
+{
+    for (const auto& c : viewConstraintCases)
+    {
+        SCOPED_TRACE (c.factor);
+        juce::StringArray arguments{ "view-constraints", winePath (windowsBundle()), c.factor };
+        arguments.addArray (viewConstraintSizes());
+        const auto run = underWine (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        juce::StringArray answers = linesStartingWith (run.output, "scale ");
+        answers.addArray (linesStartingWith (run.output, "asked "));
+        expectConstraintAnswers (answers.joinIntoString ("\n"), c);
+    }
+}

@@ -271,6 +271,45 @@ int viewSizes (Vst3Module& module, const std::vector<double>& factors)
     std::fflush (stdout);
     return 0;
 }
+// A host sizing the window a user drags: at a content scale factor, the view's answer to
+// checkSizeConstraint() for each size asked (WIDTHxHEIGHT), before any window holds it.
+int viewConstraints (Vst3Module& module, double factor, const std::vector<std::string>& sizes)
+{
+    ChannelInstance channel (*module.getFactory());
+    if (! channel.isValid())
+        return fail (channel.error());
+    IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return fail ("no editor view");
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)) != kResultOk ||
+        scaling == nullptr)
+    {
+        view->release();
+        return fail ("the view takes no content scale factor");
+    }
+    const auto taken =
+        scaling->setContentScaleFactor (static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor)) == kResultOk;
+    scaling->release();
+    std::printf ("scale %g %s, resizable %d\n", factor, taken ? "taken" : "refused",
+                 view->canResize() == kResultTrue ? 1 : 0);
+    for (const auto& size : sizes)
+    {
+        int width = 0, height = 0;
+        if (std::sscanf (size.c_str(), "%dx%d", &width, &height) != 2)
+        {
+            view->release();
+            return fail ("not a size: " + size);
+        }
+        ViewRect rect (0, 0, width, height);
+        const auto answered = view->checkSizeConstraint (&rect) == kResultTrue;
+        std::printf ("asked %d x %d, given %d x %d%s\n", width, height, rect.getWidth(), rect.getHeight(),
+                     answered ? "" : " (refused)");
+    }
+    view->release();
+    std::fflush (stdout);
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -283,6 +322,7 @@ int main (int argc, char* argv[])
             "                         [--block N] [--channels 1|2] [--double] [--save-state FILE]\n"
             "       quorin47-vst3host console BUNDLE [SECOND_BUNDLE]\n"
             "       quorin47-vst3host view-size BUNDLE [FACTOR...]\n"
+            "       quorin47-vst3host view-constraints BUNDLE FACTOR WIDTHxHEIGHT...\n"
             "       quorin47-vst3host editor BUNDLE [--cycles N] [--seconds S] [--bitmap FILE.bmp] [--idle S]\n"
             "                                [--move TITLE --to VALUE] [--scale F [--scale-when before|after]]\n"
             "                                [--rescale F]\n"
@@ -338,6 +378,8 @@ int main (int argc, char* argv[])
             factors.push_back (std::strtod (argv[i], nullptr));
         return viewSizes (module, factors);
     }
+    if (command == "view-constraints" && argc >= 4)
+        return viewConstraints (module, std::strtod (argv[3], nullptr), { argv + 4, argv + argc });
     if (command == "console")
     {
         if (argc < 4)
