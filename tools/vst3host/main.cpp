@@ -235,80 +235,81 @@ int console (const std::vector<Vst3Module*>& modules)
     return 0;
 }
 
-// The editor's view before any window holds it, as a host meets it while it sizes the window it
-// is about to make: its size, then its answer and its size after each content scale factor sent.
+// Opens the editor's view of a new instance, before any window holds it, and hands it and its
+// content scale support to use(), which returns the process exit code.
+template <typename Use>
+int withDetachedView (Vst3Module& module, Use&& use)
+{
+    ChannelInstance channel (*module.getFactory());
+    if (! channel.isValid())
+        return fail (channel.error());
+    IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
+    if (view == nullptr)
+        return fail ("no editor view");
+    IPlugViewContentScaleSupport* scaling = nullptr;
+    if (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)) != kResultOk ||
+        scaling == nullptr)
+    {
+        view->release();
+        return fail ("the view takes no content scale factor");
+    }
+    const auto result = use (*view, *scaling);
+    scaling->release();
+    view->release();
+    std::fflush (stdout);
+    return result;
+}
+
+// The editor's view as a host meets it while it sizes the window it is about to make: its size,
+// then its answer and its size after each content scale factor sent.
 int viewSizes (Vst3Module& module, const std::vector<double>& factors)
 {
-    ChannelInstance channel (*module.getFactory());
-    if (! channel.isValid())
-        return fail (channel.error());
-    IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
-    if (view == nullptr)
-        return fail ("no editor view");
-    const auto printSize = [view] (const char* prefix)
-    {
-        ViewRect size{};
-        const auto answered = view->getSize (&size) == kResultOk;
-        std::printf ("%ssize %d x %d%s\n", prefix, size.getWidth(), size.getHeight(), answered ? "" : " (refused)");
-    };
-    printSize ("view ");
-    IPlugViewContentScaleSupport* scaling = nullptr;
-    if (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)) != kResultOk ||
-        scaling == nullptr)
-    {
-        view->release();
-        return fail ("the view takes no content scale factor");
-    }
-    for (const auto factor : factors)
-    {
-        const auto result =
-            scaling->setContentScaleFactor (static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor));
-        std::printf ("scale %g %s, ", factor, result == kResultOk ? "taken" : "refused");
-        printSize ("");
-    }
-    scaling->release();
-    view->release();
-    std::fflush (stdout);
-    return 0;
+    return withDetachedView (module,
+                             [&factors] (IPlugView& view, IPlugViewContentScaleSupport& scaling)
+                             {
+                                 const auto printSize = [&view] (const char* prefix)
+                                 {
+                                     ViewRect size{};
+                                     const auto answered = view.getSize (&size) == kResultOk;
+                                     std::printf ("%ssize %d x %d%s\n", prefix, size.getWidth(), size.getHeight(),
+                                                  answered ? "" : " (refused)");
+                                 };
+                                 printSize ("view ");
+                                 for (const auto factor : factors)
+                                 {
+                                     const auto result = scaling.setContentScaleFactor (
+                                         static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor));
+                                     std::printf ("scale %g %s, ", factor, result == kResultOk ? "taken" : "refused");
+                                     printSize ("");
+                                 }
+                                 return 0;
+                             });
 }
+
 // A host sizing the window a user drags: at a content scale factor, the view's answer to
-// checkSizeConstraint() for each size asked (WIDTHxHEIGHT), before any window holds it.
+// checkSizeConstraint() for each size asked (WIDTHxHEIGHT).
 int viewConstraints (Vst3Module& module, double factor, const std::vector<std::string>& sizes)
 {
-    ChannelInstance channel (*module.getFactory());
-    if (! channel.isValid())
-        return fail (channel.error());
-    IPlugView* view = channel.editController().createView (Vst::ViewType::kEditor);
-    if (view == nullptr)
-        return fail ("no editor view");
-    IPlugViewContentScaleSupport* scaling = nullptr;
-    if (view->queryInterface (IPlugViewContentScaleSupport::iid, reinterpret_cast<void**> (&scaling)) != kResultOk ||
-        scaling == nullptr)
-    {
-        view->release();
-        return fail ("the view takes no content scale factor");
-    }
-    const auto taken =
-        scaling->setContentScaleFactor (static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor)) == kResultOk;
-    scaling->release();
-    std::printf ("scale %g %s, resizable %d\n", factor, taken ? "taken" : "refused",
-                 view->canResize() == kResultTrue ? 1 : 0);
-    for (const auto& size : sizes)
-    {
-        int width = 0, height = 0;
-        if (std::sscanf (size.c_str(), "%dx%d", &width, &height) != 2)
-        {
-            view->release();
-            return fail ("not a size: " + size);
-        }
-        ViewRect rect (0, 0, width, height);
-        const auto answered = view->checkSizeConstraint (&rect) == kResultTrue;
-        std::printf ("asked %d x %d, given %d x %d%s\n", width, height, rect.getWidth(), rect.getHeight(),
-                     answered ? "" : " (refused)");
-    }
-    view->release();
-    std::fflush (stdout);
-    return 0;
+    return withDetachedView (module,
+                             [&] (IPlugView& view, IPlugViewContentScaleSupport& scaling)
+                             {
+                                 const auto taken =
+                                     scaling.setContentScaleFactor (
+                                         static_cast<IPlugViewContentScaleSupport::ScaleFactor> (factor)) == kResultOk;
+                                 std::printf ("scale %g %s, resizable %d\n", factor, taken ? "taken" : "refused",
+                                              view.canResize() == kResultTrue ? 1 : 0);
+                                 for (const auto& size : sizes)
+                                 {
+                                     int width = 0, height = 0;
+                                     if (std::sscanf (size.c_str(), "%dx%d", &width, &height) != 2)
+                                         return fail ("not a size: " + size);
+                                     ViewRect rect (0, 0, width, height);
+                                     const auto answered = view.checkSizeConstraint (&rect) == kResultTrue;
+                                     std::printf ("asked %d x %d, given %d x %d%s\n", width, height, rect.getWidth(),
+                                                  rect.getHeight(), answered ? "" : " (refused)");
+                                 }
+                                 return 0;
+                             });
 }
 } // namespace
 
