@@ -4,6 +4,7 @@
 // nothing: a refused state leaves what the channel saves as it was; a taken one, restored into an
 // instance that held other values, saves to the same text again.
 #include "FuzzEntry.h"
+#include "MovedChannelState.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -106,7 +107,25 @@ bool operator== (const Stored& a, const Stored& b)
     return a.key == b.key && a.type == b.type && a.value == b.value;
 }
 
-// The text a host would hold for these saved bytes, in the wrapper's own form.
+// Saved bytes in the wrapper's text form (the framework's Base64): the byte count, a dot, then
+// six bits a character, from the lowest bit of the first byte up.
+std::string base64Form (const std::vector<char>& bytes)
+{
+    static const char* digits = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+    const auto bits = bytes.size() * 8;
+    const auto bitAt = [&bytes] (size_t bit) { return (static_cast<unsigned char> (bytes[bit / 8]) >> (bit % 8)) & 1; };
+    std::string text = std::to_string (bytes.size()) + ".";
+    for (size_t first = 0; first < bits; first += 6)
+    {
+        int value = 0;
+        for (size_t b = 0; b < 6 && first + b < bits; ++b)
+            value |= bitAt (first + b) << b;
+        text += digits[value];
+    }
+    return text;
+}
+
+// The text a host would hold, as the atom string it hands back.
 Stored textFor (const std::string& text)
 {
     return { world->stateKey, world->stringType, { text.begin(), text.end() + 1 } };
@@ -147,31 +166,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     world->stateKey = world->fresh.key;
     world->stringType = world->urids.map (LV2_ATOM__String);
     // The other instance holds other values: its own state, every parameter moved.
-    const std::string moved = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quorin47ChannelState stateVersion=\"1\" "
-                              "consoleId=\"Used\" logicalId=\"7\" dnaSeed=\"12345\"><PARAM id=\"drive\" "
-                              "value=\"12.0\"/><PARAM id=\"referenceLevel\" value=\"0.0\"/><PARAM id=\"dnaAmount\" "
-                              "value=\"80.0\"/></Quorin47ChannelState>";
-    std::string binary = "VC2!";
-    const auto length = static_cast<std::uint32_t> (moved.size() + 1);
-    for (int shift = 0; shift < 32; shift += 8)
-        binary += static_cast<char> ((length >> shift) & 0xffu);
-    binary += moved;
-    binary += '\0';
-    // The framework's Base64 form: the byte count, a dot, then six bits a character.
-    static const char* digits = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
-    std::string text = std::to_string (binary.size()) + ".";
-    for (size_t bit = 0; bit < binary.size() * 8; bit += 6)
-    {
-        int value = 0;
-        for (int b = 0; b < 6; ++b)
-            if (bit + static_cast<size_t> (b) < binary.size() * 8 &&
-                (static_cast<unsigned char> (binary[(bit + static_cast<size_t> (b)) / 8]) >>
-                 ((bit + static_cast<size_t> (b)) % 8)) &
-                    1)
-                value |= 1 << b;
-        text += digits[value];
-    }
-    restore (world->other, textFor (text));
+    restore (world->other, textFor (base64Form (brint::quorin47::fuzzing::movedChannelState())));
     world->used = save (world->other);
     if (world->used == world->fresh)
         fail ("the moved state moved nothing");

@@ -6,6 +6,7 @@
 // the wrapper reads the two along different paths.
 #include "ChannelInstance.h"
 #include "FuzzEntry.h"
+#include "MovedChannelState.h"
 #include "Vst3Module.h"
 
 #include <cstdint>
@@ -20,23 +21,6 @@ using brint::quorin47::vst3host::Vst3Module;
 
 namespace
 {
-// A state with every value away from a new channel's: the framework's binary form of the XML
-// (a magic word, the text's length, the text and its terminating zero), as a project holds it.
-std::vector<char> movedState()
-{
-    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Quorin47ChannelState stateVersion=\"1\" "
-                            "consoleId=\"Used\" logicalId=\"7\" dnaSeed=\"12345\"><PARAM id=\"drive\" value=\"12.0\"/>"
-                            "<PARAM id=\"referenceLevel\" value=\"0.0\"/><PARAM id=\"dnaAmount\" value=\"80.0\"/>"
-                            "</Quorin47ChannelState>";
-    const auto length = static_cast<std::uint32_t> (xml.size() + 1);
-    std::vector<char> bytes{ 'V', 'C', '2', '!' };
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back (static_cast<char> ((length >> shift) & 0xffu));
-    bytes.insert (bytes.end(), xml.begin(), xml.end());
-    bytes.push_back ('\0');
-    return bytes;
-}
-
 [[noreturn]] void fail (const char* what)
 {
     std::fprintf (stderr, "vst3-state: %s\n", what);
@@ -64,7 +48,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     if (! world->channel->isValid() || ! world->other->isValid())
         fail ("no channel instance");
     world->fresh = world->channel->getState();
-    if (! world->other->setState (movedState()))
+    if (! world->other->setState (brint::quorin47::fuzzing::movedChannelState()))
         fail ("the moved state was refused");
     world->used = world->other->getState();
     if (world->used == world->fresh)
