@@ -101,9 +101,14 @@ void AmplifierBModel::advance()
     scheduleCoefficientChange();
 }
 
+bool AmplifierBModel::rampsMoving() const
+{
+    return operatingLevelGain.remaining != 0 || driveGain.remaining != 0;
+}
+
 bool AmplifierBModel::stepRamps()
 {
-    if (operatingLevelGain.remaining == 0 && driveGain.remaining == 0)
+    if (! rampsMoving())
         return false;
     operatingLevelGain.next();
     driveGain.next();

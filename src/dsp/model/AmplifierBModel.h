@@ -70,6 +70,7 @@ private:
     void solveRun (RunValues<Channels>& run, int length, const CoefficientBank& bank) const QUORIN47_NONBLOCKING;
     void skipSamples (int numSamples) QUORIN47_NONBLOCKING;
 
+    bool rampsMoving() const QUORIN47_NONBLOCKING;
     // Moves both gain ramps on by a sample while either still moves; true when they moved.
     bool stepRamps() QUORIN47_NONBLOCKING;
     void chooseSolverInstructions();

@@ -205,10 +205,10 @@ void AmplifierBModel::processSteadyRuns (Sample* const* channels, int start, int
 {
     // Ramps only ever stop within a block: when neither moves now, the gains hold to its end,
     // and the loop needs neither the per-sample step nor the per-sample output factors.
-    if (operatingLevelGain.remaining == 0 && driveGain.remaining == 0)
-        runSteadyRuns<Channels, false> (channels, start, end);
-    else
+    if (rampsMoving())
         runSteadyRuns<Channels, true> (channels, start, end);
+    else
+        runSteadyRuns<Channels, false> (channels, start, end);
 }
 
 template <int Channels, bool Ramping, typename Sample>
